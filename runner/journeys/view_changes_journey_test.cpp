@@ -1,6 +1,7 @@
-// A draft that only changes what is shown, as a user meets it: the export refusal and the quit
-// question say so; and the draft band in the smallest window and the dark theme, where nothing of
-// it is cut and the field being edited stays in view.
+// A draft that only changes what is shown, as a user meets it: the column picker takes each tick
+// without losing its place; the export refusal and the quit question say so; and the draft band in
+// the smallest window and the dark theme, where nothing of it is cut and the field being edited
+// stays in view.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,13 +9,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 
 #include "app/reactive/provider_container.h"
 #include "app/state/settings/global_settings_provider.h"
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
 #include "runner/journeys/plan_steps.h"
+#include "runner/journeys/window_lookups.h"
 #include "ui/controls/elided_label.h"
+#include "ui/results/picker_tile_grid.h"
+#include "ui/results/picker_tile_model.h"
 #include "ui/results/plan_impact_bar.h"
 
 namespace kestrova::runner::journeys {
@@ -42,19 +48,51 @@ QString exportRefusal(Journey& user) {
   return shown;
 }
 
-TEST(ViewChangesJourney, AfterTickingAColumnTheExportAndTheQuitQuestionSayWhatIsUnsaved) {
-  Journey user(journeyDesktop());
-  user.start();
-  importExampleHousehold(user);
+// The open column picker's grid of projection fields.
+ui::PickerTileGrid* fieldGrid(Journey& user) {
+  return keyed<ui::PickerTileGrid>(user, "projection-field-selection-grid");
+}
+
+// The field tile titled `title`.
+QModelIndex fieldTile(Journey& user, const QString& title) {
+  const QAbstractItemModel* tiles = fieldGrid(user)->model();
+  for (int row = 0; row < tiles->rowCount(); ++row) {
+    if (tiles->index(row, 0).data().toString() == title) return tiles->index(row, 0);
+  }
+  throw JourneyStuck("no field tile " + title.toStdString());
+}
+
+bool ticked(const QModelIndex& tile) {
+  return tile.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
+}
+
+void clickFieldTile(Journey& user, const QString& title) {
+  user.click(fieldGrid(user)->viewport(), fieldGrid(user)->visualRect(fieldTile(user, title)).center());
+}
+
+void openColumnPicker(Journey& user) {
   user.click(planTile(user, QStringLiteral("Reference plan")));
   user.waitUntil([&] { return user.shows(QStringLiteral("Year-by-Year Projection")); },
                  QStringLiteral("the projection"), 120'000);
-
   // The table opens from its header; its toolbar then offers the columns.
   user.press(QStringLiteral("Year-by-Year Projection"));
   user.press(QStringLiteral("Columns"));
   user.waitUntil([&] { return user.shows(QStringLiteral("Choose columns")); }, QStringLiteral("the column picker"));
-  user.press(QStringLiteral("FICA Tax"));
+}
+
+// Whether the open plan's draft shows the column `id`.
+bool draftShows(Journey& user, const std::string& id) {
+  const auto& settings = openDraft(user)->projectionViewSettings;
+  if (!settings || !settings->selectedFields) return false;
+  return std::ranges::find(*settings->selectedFields, id) != settings->selectedFields->end();
+}
+
+TEST(ViewChangesJourney, AfterTickingAColumnTheExportAndTheQuitQuestionSayWhatIsUnsaved) {
+  Journey user(journeyDesktop());
+  user.start();
+  importExampleHousehold(user);
+  openColumnPicker(user);
+  clickFieldTile(user, QStringLiteral("FICA Tax"));
   user.press(QStringLiteral("Done"));
   user.waitUntil([&] { return openPlanIsDirty(user); }, QStringLiteral("the column choice in the draft"));
   user.waitUntil([&] { return user.shows(viewChanged); }, QStringLiteral("the band's note"));
@@ -70,6 +108,54 @@ TEST(ViewChangesJourney, AfterTickingAColumnTheExportAndTheQuitQuestionSayWhatIs
   quit(user);
   answer(user, QStringLiteral("Unsaved Changes"), QStringLiteral("Discard"));
   user.waitUntil([&] { return user.ended(); }, QStringLiteral("the program to end"));
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+// Scrolled down to the fields, the user ticks one with the mouse, moves on with the arrow keys and
+// unticks the next with Space: each tick shows once the plan holds it, and the grid keeps the
+// keyboard, its current tile and the dialog's scroll through every answer.
+TEST(ViewChangesJourney, TheColumnPickerKeepsItsTileAndItsScrollWhileThePlanTakesEachTick) {
+  Journey user(journeyDesktop());
+  user.start();
+  importExampleHousehold(user);
+  openColumnPicker(user);
+  ui::PickerTileGrid* grid = fieldGrid(user);
+  QScrollArea* dialogScroll = nullptr;
+  for (QWidget* above = grid->parentWidget(); above && !dialogScroll; above = above->parentWidget()) {
+    dialogScroll = qobject_cast<QScrollArea*>(above);
+  }
+  ASSERT_NE(dialogScroll, nullptr);
+  QScrollBar* scroll = dialogScroll->verticalScrollBar();
+  user.wheel(dialogScroll->viewport(), 2);
+  user.waitUntil([&] { return scroll->value() > 0; }, QStringLiteral("the dialog scrolled down"));
+  const int scrolled = scroll->value();
+
+  const QPersistentModelIndex fica = fieldTile(user, QStringLiteral("FICA Tax"));
+  ASSERT_FALSE(ticked(fica));
+  clickFieldTile(user, QStringLiteral("FICA Tax"));
+  user.waitUntil([&] { return draftShows(user, "ficaTax") && ticked(fica); },
+                 QStringLiteral("FICA Tax ticked in the plan and in the grid"));
+  EXPECT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_EQ(grid->currentIndex(), QModelIndex(fica));
+  EXPECT_TRUE(grid->selectionModel()->isSelected(fica));
+  EXPECT_EQ(scroll->value(), scrolled);
+
+  user.key(Qt::Key_Right);
+  const QPersistentModelIndex next = grid->currentIndex();
+  ASSERT_EQ(next.row(), fica.row() + 1);
+  const bool nextWasTicked = ticked(next);
+  const std::string nextId =
+      next.data(ui::PickerTileModel::KeyRole).toString().remove(QStringLiteral("projection-field-tile-")).toStdString();
+  user.key(Qt::Key_Space);
+  user.waitUntil([&] { return draftShows(user, nextId) != nextWasTicked && ticked(next) != nextWasTicked; },
+                 QStringLiteral("the next tile changed in the plan and in the grid"));
+  EXPECT_EQ(QApplication::focusWidget(), grid);
+  EXPECT_EQ(grid->currentIndex(), QModelIndex(next));
+  EXPECT_TRUE(grid->selectionModel()->isSelected(next));
+  EXPECT_TRUE(ticked(fica));
+  EXPECT_EQ(scroll->value(), scrolled);
+
+  user.press(QStringLiteral("Done"));
   EXPECT_EQ(user.errorLog(), QString());
 }
 

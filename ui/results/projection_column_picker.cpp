@@ -1,18 +1,15 @@
 #include "ui/results/projection_column_picker.h"
 
-#include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "ui/controls/flow_layout.h"
+#include "ui/results/picker_tile_grid.h"
+#include "ui/results/picker_tile_model.h"
 #include "ui/results/projection_column_catalogue.h"
 #include "ui/text/plain_label.h"
 #include "ui/theme/icons.h"
@@ -32,32 +29,6 @@ constexpr PresetChip presetChips[] = {
     {app::ProjectionColumnPreset::assumptions, "Assumptions"},
 };
 
-// Tiles that share the grid's width evenly, wrapping onto further lines.
-class TileGrid : public QWidget {
- public:
-  explicit TileGrid(QWidget* parent) : QWidget(parent) { new FlowLayout(tileGap, tileGap, this); }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    const int tileWidth = static_cast<int>(std::floor(pickerTileWidth(width())));
-    for (QWidget* tile : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) tile->setFixedWidth(tileWidth);
-    QWidget::resizeEvent(event);
-  }
-};
-
-// A click anywhere on the tile works its check box.
-class TileFrame : public QFrame {
- public:
-  explicit TileFrame(QWidget* parent) : QFrame(parent) {}
-  QCheckBox* box = nullptr;
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && box->isEnabled() && !box->geometry().contains(event->pos())) box->click();
-  }
-};
-
 QLabel* sectionHeader(const QString& text, QWidget* parent) {
   auto* header = plainLabel(text, parent);
   header->setProperty("textRole", "label");
@@ -66,6 +37,50 @@ QLabel* sectionHeader(const QString& text, QWidget* parent) {
   header->setFont(font);
   header->setProperty("weight", "semibold");
   return header;
+}
+
+bool holds(const auto& list, const auto& item) {
+  return std::ranges::find(list, item) != list.end();
+}
+
+PickerTile alwaysShown(PickerTile tile) {
+  tile.ticked = true;
+  tile.fixed = true;
+  tile.subtitle = QStringLiteral("Always shown");
+  return tile;
+}
+
+std::vector<PickerTile> columnTiles(const app::ProjectionColumnSelection& visible,
+                                    const std::vector<app::ProjectionColumn>& empty) {
+  std::vector<PickerTile> tiles;
+  for (app::ProjectionColumn column : app::projectionColumnDisplayOrder()) {
+    const std::string id(app::projectionColumnId(column));
+    PickerTile tile{.id = id,
+                    .key = QStringLiteral("projection-field-tile-") + QString::fromStdString(id),
+                    .title = QString::fromUtf8(projectionColumnLabel(column))};
+    if (app::isAlwaysVisibleProjectionColumn(column)) {
+      tiles.push_back(alwaysShown(std::move(tile)));
+      continue;
+    }
+    tile.ticked = holds(visible, column);
+    if (tile.ticked && holds(empty, column)) tile.subtitle = QStringLiteral("No values in this plan");
+    tiles.push_back(std::move(tile));
+  }
+  return tiles;
+}
+
+// The primary member, first, always has an age column.
+std::vector<PickerTile> userTiles(const std::vector<engine::UserProfile>& users,
+                                  const std::vector<std::string>& visibleUserIds) {
+  std::vector<PickerTile> tiles;
+  for (const engine::UserProfile& user : users) {
+    PickerTile tile{.id = user.id,
+                    .key = QStringLiteral("projection-age-tile-") + QString::fromStdString(user.id),
+                    .title = QString::fromStdString(user.displayName()),
+                    .ticked = holds(visibleUserIds, user.id)};
+    tiles.push_back(tiles.empty() ? alwaysShown(std::move(tile)) : std::move(tile));
+  }
+  return tiles;
 }
 
 }  // namespace
@@ -145,23 +160,14 @@ ProjectionColumnPicker::ProjectionColumnPicker(std::vector<app::ProjectionColumn
   column->addSpacing(20);
   column->addWidget(sectionHeader(QStringLiteral("Projection fields"), content));
   column->addSpacing(4);
-  auto* fields = new TileGrid(content);
-  fields->setObjectName(QStringLiteral("projection-field-selection-grid"));
-  for (app::ProjectionColumn id : app::projectionColumnDisplayOrder()) {
-    const Tile tile =
-        addTile(fields, QString::fromUtf8(projectionColumnLabel(id)),
-                QStringLiteral("projection-field-tile-") + QString::fromUtf8(app::projectionColumnId(id)));
-    if (app::isAlwaysVisibleProjectionColumn(id)) {
-      tile.box->setChecked(true);
-      tile.box->setEnabled(false);
-      tile.subtitle->setText(QStringLiteral("Always shown"));
-      tile.subtitle->show();
-    } else {
-      connect(tile.box, &QCheckBox::clicked, this, [this, id] { emit columnToggled(id); });
-    }
-    columnTiles_.emplace(id, tile);
-  }
-  column->addWidget(fields);
+  auto* fieldTiles = new PickerTileModel(content);
+  fieldTiles->setTiles(columnTiles({}, emptyColumns_));
+  fields_ = new PickerTileGrid(fieldTiles, QStringLiteral("projection-field-selection-grid"),
+                               QStringLiteral("Projection fields"), content);
+  connect(fieldTiles, &PickerTileModel::tileToggled, this, [this](const std::string& id) {
+    if (const auto column = app::parseProjectionColumn(id)) emit columnToggled(*column);
+  });
+  column->addWidget(fields_);
   column->addStretch(1);
   scroll->setWidget(content);
   layout->addWidget(scroll, 1);
@@ -179,82 +185,29 @@ ProjectionColumnPicker::ProjectionColumnPicker(std::vector<app::ProjectionColumn
   resize(limits.maxWidth + 48, std::min(limits.maxHeight + 160, screen.height()));
 }
 
-ProjectionColumnPicker::Tile ProjectionColumnPicker::addTile(QWidget* grid, const QString& title,
-                                                             const QString& objectName) {
-  auto* frame = new TileFrame(grid);
-  frame->setObjectName(objectName);
-  auto* row = new QHBoxLayout(frame);
-  row->setContentsMargins(4, 4, 4, 4);
-  row->setSpacing(8);
-  auto* box = new QCheckBox(frame);
-  box->setObjectName(objectName + QStringLiteral("-check"));
-  box->setAccessibleName(title);
-  frame->box = box;
-  row->addWidget(box, 0, Qt::AlignTop);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(0);
-  auto* name = plainLabel(title, frame);
-  name->setWordWrap(true);
-  // A one-line name in a tile that made room for two stays on the check box's line.
-  name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  name->setMaximumHeight(2 * name->fontMetrics().lineSpacing() + 2);
-  texts->addWidget(name);
-  auto* subtitle = plainLabel(frame);
-  subtitle->setProperty("textRole", "small");
-  subtitle->hide();
-  texts->addWidget(subtitle);
-  row->addLayout(texts, 1);
-  grid->layout()->addWidget(frame);
-  return {box, subtitle};
-}
-
-void ProjectionColumnPicker::rebuildAges(const std::vector<engine::UserProfile>& users) {
-  std::vector<std::pair<std::string, std::string>> shown;
-  for (const auto& user : users) shown.emplace_back(user.id, user.displayName());
-  if (ages_ && shown == shownUsers_) return;
-  shownUsers_ = std::move(shown);
-  userTiles_.clear();
-  delete ages_;
+void ProjectionColumnPicker::showAgesSection(bool shown) {
+  if (shown == (agesSection_ != nullptr)) return;
+  delete agesSection_;
+  agesSection_ = nullptr;
   ages_ = nullptr;
-  if (users.empty()) return;
-  ages_ = new QWidget;
-  auto* section = new QVBoxLayout(ages_);
+  if (!shown) return;
+  agesSection_ = new QWidget;
+  auto* section = new QVBoxLayout(agesSection_);
   section->setContentsMargins(0, 20, 0, 0);
   section->setSpacing(4);
-  section->addWidget(sectionHeader(QStringLiteral("Ages"), ages_));
-  auto* grid = new TileGrid(ages_);
-  grid->setObjectName(QStringLiteral("projection-age-selection-grid"));
-  for (size_t i = 0; i < users.size(); ++i) {
-    const std::string id = users[i].id;
-    const Tile tile = addTile(grid, QString::fromStdString(users[i].displayName()),
-                              QStringLiteral("projection-age-tile-") + QString::fromStdString(id));
-    if (i == 0) {
-      tile.box->setEnabled(false);
-      tile.subtitle->setText(QStringLiteral("Always shown"));
-      tile.subtitle->show();
-    } else {
-      connect(tile.box, &QCheckBox::clicked, this, [this, id] { emit userToggled(id); });
-    }
-    userTiles_.emplace(id, tile);
-  }
-  section->addWidget(grid);
-  agesSlot_->addWidget(ages_);
+  section->addWidget(sectionHeader(QStringLiteral("Ages"), agesSection_));
+  auto* tiles = new PickerTileModel(agesSection_);
+  ages_ =
+      new PickerTileGrid(tiles, QStringLiteral("projection-age-selection-grid"), QStringLiteral("Ages"), agesSection_);
+  connect(tiles, &PickerTileModel::tileToggled, this, &ProjectionColumnPicker::userToggled);
+  section->addWidget(ages_);
+  agesSlot_->addWidget(agesSection_);
 }
 
 void ProjectionColumnPicker::setState(const ProjectionColumnPickerState& state) {
-  rebuildAges(state.users);
-  for (auto& [id, tile] : userTiles_) {
-    tile.box->setChecked(!tile.box->isEnabled() ||
-                         std::ranges::find(state.visibleUserIds, id) != state.visibleUserIds.end());
-  }
-  for (auto& [id, tile] : columnTiles_) {
-    if (app::isAlwaysVisibleProjectionColumn(id)) continue;
-    const bool ticked = std::ranges::find(state.visibleColumns, id) != state.visibleColumns.end();
-    tile.box->setChecked(ticked);
-    const bool empty = std::ranges::find(emptyColumns_, id) != emptyColumns_.end();
-    tile.subtitle->setText(QStringLiteral("No values in this plan"));
-    tile.subtitle->setVisible(ticked && empty);
-  }
+  showAgesSection(!state.users.empty());
+  if (ages_) ages_->tiles()->setTiles(userTiles(state.users, state.visibleUserIds));
+  fields_->tiles()->setTiles(columnTiles(state.visibleColumns, emptyColumns_));
 }
 
 }  // namespace kestrova::ui

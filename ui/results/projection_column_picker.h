@@ -2,18 +2,18 @@
 
 #include <QDialog>
 #include <QSize>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "app/shaping/projection_view_selection.h"
 #include "engine/state/user_profile.h"
 
-class QCheckBox;
-class QLabel;
 class QVBoxLayout;
 
 namespace kestrova::ui {
+
+class PickerTileGrid;
+class PickerTileModel;
 
 // The picker's size for a screen: the content is as wide as the maximum width and scrolls when
 // taller than the maximum height.
@@ -47,6 +47,10 @@ class ProjectionColumnPicker : public QDialog {
 
   void setState(const ProjectionColumnPickerState& state);
 
+  PickerTileGrid* fieldGrid() const { return fields_; }
+  // None while the household has no members.
+  PickerTileGrid* ageGrid() const { return ages_; }
+
  signals:
   void presetChosen(app::ProjectionColumnPreset preset);
   void columnToggled(app::ProjectionColumn column);
@@ -54,20 +58,13 @@ class ProjectionColumnPicker : public QDialog {
   void showAllRequested();
 
  private:
-  struct Tile {
-    QCheckBox* box = nullptr;
-    QLabel* subtitle = nullptr;
-  };
-
-  void rebuildAges(const std::vector<engine::UserProfile>& users);
-  Tile addTile(QWidget* grid, const QString& title, const QString& objectName);
+  void showAgesSection(bool shown);
 
   std::vector<app::ProjectionColumn> emptyColumns_;
   QVBoxLayout* agesSlot_;
-  QWidget* ages_ = nullptr;
-  std::vector<std::pair<std::string, std::string>> shownUsers_;
-  std::map<std::string, Tile> userTiles_;
-  std::map<app::ProjectionColumn, Tile> columnTiles_;
+  QWidget* agesSection_ = nullptr;
+  PickerTileGrid* ages_ = nullptr;
+  PickerTileGrid* fields_;
 };
 
 }  // namespace kestrova::ui

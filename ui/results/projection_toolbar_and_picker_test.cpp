@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -9,6 +8,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ui/results/picker_tile_grid.h"
+#include "ui/results/picker_tile_test_support.h"
 #include "ui/results/projection_column_picker.h"
 #include "ui/results/projection_table_toolbar.h"
 
@@ -152,28 +153,21 @@ TEST(ProjectionTableToolbarTest, TitleAndArrowFoldTheTableAndTheButtonsSayWhatTh
   EXPECT_EQ(pickers.count(), 1);
 }
 
-struct PickerFixture : testing::Test {
+struct PickerFixture : ::testing::Test {
   // AGI and FICA tax hold no values in this plan.
   ProjectionColumnPicker picker{{C::agi, C::ficaTax}, QSize(1280, 900)};
 
-  QWidget* tile(const QString& name) const { return picker.findChild<QWidget*>(name); }
-  QCheckBox* box(const QString& name) const { return tile(name)->findChild<QCheckBox*>(); }
-  // The visible subtitle of a tile; empty when none shows.
-  QString subtitle(const QString& name) const {
-    for (auto* label : tile(name)->findChildren<QLabel*>()) {
-      if (label->property("textRole") == QStringLiteral("small") && !label->isHidden()) return label->text();
-    }
-    return {};
-  }
+  testing::ShownPickerTile tile(const QString& key) const { return {picker, key}; }
+  // The subtitle of a tile; empty when none shows.
+  QString subtitle(const QString& key) const { return tile(key).subtitle(); }
 };
 
 TEST_F(PickerFixture, TicksFollowTheStateAndFixedTilesCannotChange) {
   picker.setState({.visibleColumns = {C::year, C::netWorth, C::agi, C::income},
                    .visibleUserIds = {"A"},
                    .users = {{.id = "A", .name = "Ann"}, {.id = "B", .name = "  "}}});
-  EXPECT_EQ(
-      picker.findChild<QWidget*>(QStringLiteral("projection-field-selection-grid"))->findChildren<QCheckBox*>().size(),
-      41);
+  EXPECT_EQ(picker.findChild<PickerTileGrid*>(QStringLiteral("projection-field-selection-grid"))->model()->rowCount(),
+            41);
   struct Case {
     const char* tile;
     bool ticked;
@@ -192,21 +186,22 @@ TEST_F(PickerFixture, TicksFollowTheStateAndFixedTilesCannotChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tile);
     const QString name = QString::fromUtf8(c.tile);
-    ASSERT_NE(tile(name), nullptr);
-    EXPECT_EQ(box(name)->isChecked(), c.ticked);
-    EXPECT_EQ(box(name)->isEnabled(), c.enabled);
+    ASSERT_TRUE(tile(name).exists());
+    EXPECT_EQ(tile(name).ticked(), c.ticked);
+    EXPECT_EQ(tile(name).enabled(), c.enabled);
     EXPECT_EQ(subtitle(name), c.subtitle);
   }
   // A member without a name is shown by id.
-  EXPECT_EQ(box(QStringLiteral("projection-age-tile-B"))->accessibleName(), QStringLiteral("B"));
+  ASSERT_NE(tile(QStringLiteral("projection-age-tile-B")).accessible(), nullptr);
+  EXPECT_EQ(tile(QStringLiteral("projection-age-tile-B")).accessible()->text(QAccessible::Name), QStringLiteral("B"));
 
   // The next state, say after "Show all" and ticking B, moves the ticks at once.
   picker.setState({.visibleColumns = app::projectionColumnDisplayOrder(),
                    .visibleUserIds = {"A", "B"},
                    .users = {{.id = "A", .name = "Ann"}, {.id = "B", .name = "  "}}});
-  EXPECT_TRUE(box(QStringLiteral("projection-field-tile-ficaTax"))->isChecked());
+  EXPECT_TRUE(tile(QStringLiteral("projection-field-tile-ficaTax")).ticked());
   EXPECT_EQ(subtitle(QStringLiteral("projection-field-tile-ficaTax")), QStringLiteral("No values in this plan"));
-  EXPECT_TRUE(box(QStringLiteral("projection-age-tile-B"))->isChecked());
+  EXPECT_TRUE(tile(QStringLiteral("projection-age-tile-B")).ticked());
 }
 
 TEST_F(PickerFixture, AHouseholdWithoutMembersHasNoAgesSection) {
@@ -229,11 +224,11 @@ TEST_F(PickerFixture, EveryChoiceIsPassedOnAtOnce) {
   picker.show();
 
   picker.findChild<QPushButton*>(QStringLiteral("projection-preset-cashflow"))->click();
-  box(QStringLiteral("projection-field-tile-ficaTax"))->click();
+  // On its box.
+  tile(QStringLiteral("projection-field-tile-ficaTax")).click(QPoint(12, 12));
   // A click on the tile's title works the box too.
-  auto* title = tile(QStringLiteral("projection-field-tile-niit"))->findChild<QLabel*>();
-  QTest::mouseClick(title, Qt::LeftButton);
-  box(QStringLiteral("projection-age-tile-B"))->click();
+  tile(QStringLiteral("projection-field-tile-niit")).click(QPoint(48, 12));
+  tile(QStringLiteral("projection-age-tile-B")).click(QPoint(12, 12));
   picker.findChild<QPushButton*>(QStringLiteral("projection-columns-show-all"))->click();
 
   ASSERT_EQ(presets.count(), 1);

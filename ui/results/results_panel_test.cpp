@@ -4,7 +4,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -20,6 +19,7 @@
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/icon_test_support.h"
 #include "ui/results/legacy_value_callout.h"
+#include "ui/results/picker_tile_test_support.h"
 #include "ui/results/projection_column_picker.h"
 
 namespace kestrova::ui {
@@ -171,29 +171,22 @@ TEST_F(PanelFixture, TheColumnPickerOpensFromTheToolbarAndFollowsEveryInput) {
   ProjectionColumnPicker* picker = panel.columnPicker();
   ASSERT_NE(picker, nullptr);
   EXPECT_TRUE(picker->isVisible());
-  auto tick = [&](const char* tile) {
-    return picker->findChild<QWidget*>(QString::fromUtf8(tile))->findChild<QCheckBox*>();
-  };
-  EXPECT_TRUE(tick("projection-field-tile-agi")->isChecked());
-  EXPECT_FALSE(tick("projection-age-tile-u2")->isChecked());
+  auto tick = [&](const char* tile) { return testing::ShownPickerTile(*picker, QString::fromUtf8(tile)); };
+  EXPECT_TRUE(tick("projection-field-tile-agi").ticked());
+  EXPECT_FALSE(tick("projection-age-tile-u2").ticked());
   // AGI holds no value in this plan.
-  bool agiMarkedEmpty = false;
-  for (auto* label :
-       picker->findChild<QWidget*>(QStringLiteral("projection-field-tile-agi"))->findChildren<QLabel*>()) {
-    agiMarkedEmpty |= !label->isHidden() && label->text() == QStringLiteral("No values in this plan");
-  }
-  EXPECT_TRUE(agiMarkedEmpty);
+  EXPECT_EQ(tick("projection-field-tile-agi").subtitle(), QStringLiteral("No values in this plan"));
 
-  tick("projection-field-tile-agi")->click();
+  tick("projection-field-tile-agi").click();
   EXPECT_EQ(toggled, std::vector{app::ProjectionColumn::agi});
   // The containers answer with a new input; the ticks follow it.
   inputs.visibleColumns = app::projectionColumnSelection({app::ProjectionColumn::income});
   inputs.visibleUserIds = {"u1", "u2"};
   panel.setInputs(inputs);
   EXPECT_EQ(panel.columnPicker(), picker);
-  EXPECT_FALSE(tick("projection-field-tile-agi")->isChecked());
-  EXPECT_TRUE(tick("projection-field-tile-income")->isChecked());
-  EXPECT_TRUE(tick("projection-age-tile-u2")->isChecked());
+  EXPECT_FALSE(tick("projection-field-tile-agi").ticked());
+  EXPECT_TRUE(tick("projection-field-tile-income").ticked());
+  EXPECT_TRUE(tick("projection-age-tile-u2").ticked());
   picker->accept();
   QApplication::processEvents();
 }

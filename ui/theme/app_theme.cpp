@@ -168,6 +168,15 @@ QString AppTheme::styleSheet() const {
                "QTableView[entryTable=\"true\"] QHeaderView::section { background: transparent; color: %1; "
                "border: none; padding: 8px 20px 8px 0; min-height: 28px; font-size: %2; font-weight: 600; }")
                .arg(css(s.onSurface), px(TypeScale::small, f));
+  // The tile grids of the pickers lie on the dialog's surface (their views fill no background);
+  // their unticked boxes keep the edge that check boxes have.
+  rules << QStringLiteral("QListView[tileGrid=\"true\"] { border: none; }");
+  rules << QStringLiteral(
+               "QListView[tileGrid=\"true\"]::indicator:unchecked { background: transparent; border: 2px solid %1; "
+               "border-radius: 2px; }")
+               .arg(css(s.onSurfaceVariant));
+  rules << QStringLiteral("QListView[tileGrid=\"true\"]::indicator:unchecked:disabled { border-color: %1; }")
+               .arg(css(s.onSurface, 0.38));
   rules << QStringLiteral("QDialog { background: %1; }").arg(css(s.surfaceContainerHigh));
   rules << QStringLiteral("QToolTip { background: %1; color: %2; border: none; padding: 4px 8px; }")
                .arg(css(s.inverseSurface), css(s.onInverseSurface));
