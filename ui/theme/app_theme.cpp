@@ -168,6 +168,20 @@ QString AppTheme::styleSheet() const {
                "QTableView[entryTable=\"true\"] QHeaderView::section { background: transparent; color: %1; "
                "border: none; padding: 8px 20px 8px 0; min-height: 28px; font-size: %2; font-weight: 600; }")
                .arg(css(s.onSurface), px(TypeScale::small, f));
+  // The plan comparison: no frame and no fill under the selected line (the table rings it while it
+  // has the keyboard); its heading small, muted and semi-bold over a divider, each heading as clear
+  // of its neighbours as the cells under it.
+  rules << QStringLiteral(
+      "QTableView[comparisonTable=\"true\"] { border: none; background: transparent; "
+      "selection-background-color: transparent; }");
+  rules << QStringLiteral(
+               "QTableView[comparisonTable=\"true\"] QHeaderView { background: transparent; border: none; "
+               "border-bottom: 1px solid %1; font-size: %2; font-weight: 600; }")
+               .arg(css(s.outlineVariant), px(TypeScale::small, f));
+  rules << QStringLiteral(
+               "QTableView[comparisonTable=\"true\"] QHeaderView::section { background: transparent; color: %1; "
+               "border: none; padding: 0 6px 4px 6px; }")
+               .arg(css(s.onSurfaceVariant));
   rules << QStringLiteral("QDialog { background: %1; }").arg(css(s.surfaceContainerHigh));
   rules << QStringLiteral("QToolTip { background: %1; color: %2; border: none; padding: 4px 8px; }")
                .arg(css(s.inverseSurface), css(s.onInverseSurface));
