@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
 
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
@@ -28,6 +32,27 @@ W* shown(Journey& user, const QString& key) {
   return found;
 }
 
+// Whether the line of every plan shows its projection's figures.
+bool everyLineFilled(const ui::PlanComparisonTable& table, const std::vector<std::string>& ids) {
+  for (const std::string& id : ids) {
+    const std::vector<QString> texts = table.lineTexts(id);
+    if (texts.size() < 4 || !texts[1].startsWith(QLatin1Char('$')) || texts.back() == QStringLiteral("Running…")) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Chooses `action` from the menu of the plan's sidebar tile; the plan cards show its name too.
+void choosePlanTileAction(Journey& user, const std::string& planId, const QString& action) {
+  auto* tile = shown<QWidget>(user, QStringLiteral("plan-nav-") + QString::fromStdString(planId));
+  QWidget* more = nullptr;
+  for (QWidget* child : tile->findChildren<QWidget*>()) {
+    if (child->accessibleName() == QStringLiteral("More actions")) more = child;
+  }
+  user.chooseFromMenuOf(more, action);
+}
+
 TEST(DashboardJourney, TheDashboardComparesEveryPlanAndHistoryChartsTheRecordedDays) {
   Journey user(journeyDesktop());
   user.start();
@@ -42,14 +67,7 @@ TEST(DashboardJourney, TheDashboardComparesEveryPlanAndHistoryChartsTheRecordedD
   // Every plan's projection runs on the workers and fills its line.
   user.waitUntil(
       [&] {
-        for (const char* id : {"reference", "retire-at-60", "part-time"}) {
-          const std::vector<QString> texts = table->lineTexts(id);
-          if (texts.size() < 4 || !texts[1].startsWith(QLatin1Char('$')) ||
-              texts.back() == QStringLiteral("Running…")) {
-            return false;
-          }
-        }
-        return true;
+        return everyLineFilled(*table, {"reference", "retire-at-60", "part-time"});
       },
       QStringLiteral("every plan's projection in the comparison"), 120'000);
   EXPECT_TRUE(user.shows(QStringLiteral("Scenario comparison")));
@@ -78,6 +96,69 @@ TEST(DashboardJourney, TheDashboardComparesEveryPlanAndHistoryChartsTheRecordedD
   EXPECT_EQ(chart->data().recorded[1].x(), 243);
   EXPECT_EQ(chart->data().recorded[3].x(), 685);
   user.waitUntil([&] { return chart->data().overlay(); }, QStringLiteral("the plan's path over the history"), 120'000);
+  EXPECT_EQ(user.errorLog(), QString());
+}
+
+// The user tabs into the comparison, moves down to a plan's line and, with the page scrolled,
+// duplicates a plan from the sidebar: the same table takes the copy's line and then its figures,
+// while the keyboard comes back to the chosen plan's line, that line stays the one selected, and
+// the page stays where it was scrolled to. (Deleting a plan opens another, leaving the page.)
+TEST(DashboardJourney, TheComparisonKeepsTheChosenLineAndThePageScrollWhileAPlanIsAdded) {
+  Journey user(journeyDesktop());
+  user.start();
+  importExampleHousehold(user);
+  user.press(QStringLiteral("Dashboard"));
+  auto* table = shown<ui::PlanComparisonTable>(user, QStringLiteral("plan-comparison-table"));
+  user.waitUntil(
+      [&] {
+        return everyLineFilled(*table, {"reference", "retire-at-60", "part-time"});
+      },
+      QStringLiteral("every plan's projection in the comparison"), 120'000);
+  const QPointer<QTableView> view = table->view();
+  EXPECT_EQ(view->accessibleName(), QStringLiteral("Scenario comparison"));
+
+  // Tab walks the window's controls until it reaches the table, which takes its first line.
+  for (int press = 0; press < 120 && user.window().focusWidget() != view.data(); ++press) user.key(Qt::Key_Tab);
+  ASSERT_EQ(user.window().focusWidget(), view.data()) << "Tab never reached the comparison";
+  EXPECT_EQ(view->currentIndex().row(), 0);
+  user.key(Qt::Key_Down);
+  ASSERT_EQ(view->currentIndex().row(), 1);
+  const auto* lines = static_cast<const ui::PlanComparisonModel*>(view->model());
+  const std::string chosen = lines->planId(view->currentIndex().row());
+  const auto chosenLineIsCurrentAndSelected = [&] {
+    const QModelIndexList selected = view->selectionModel()->selectedRows();
+    return view->currentIndex().row() == table->line(chosen).row() && selected.size() == 1 &&
+           selected.front().row() == table->line(chosen).row();
+  };
+  ASSERT_TRUE(chosenLineIsCurrentAndSelected());
+
+  QScrollArea* page = nullptr;
+  for (QWidget* above = view->parentWidget(); above && !page; above = above->parentWidget()) {
+    page = qobject_cast<QScrollArea*>(above);
+  }
+  ASSERT_NE(page, nullptr);
+  QScrollBar* scroll = page->verticalScrollBar();
+  user.wheel(page->viewport(), 1);
+  user.waitUntil([&] { return scroll->value() > 0; }, QStringLiteral("the page scrolled down"));
+  const int scrolled = scroll->value();
+
+  const QString copy = QStringLiteral("Retire at 60, once more");
+  choosePlanTileAction(user, "retire-at-60", QStringLiteral("Duplicate"));
+  user.waitFor<QLineEdit>(QStringLiteral("Plan name"));
+  user.retype(copy);
+  user.press(QStringLiteral("Duplicate"));
+  user.waitUntil([&] { return view && view->model()->rowCount() == 4; }, QStringLiteral("the copy's line"));
+  std::string copyId;
+  for (int row = 0; row < 4; ++row) {
+    if (lines->index(row, 0).data().toString() == copy) copyId = lines->planId(row);
+  }
+  ASSERT_FALSE(copyId.empty());
+  user.waitUntil([&] { return everyLineFilled(*table, {copyId}); }, QStringLiteral("the copy's projection"), 120'000);
+  EXPECT_EQ(table->view(), view.data());
+  user.waitUntil([&] { return user.window().focusWidget() == view.data(); }, QStringLiteral("the focus in the table"));
+  EXPECT_TRUE(chosenLineIsCurrentAndSelected());
+  EXPECT_EQ(scroll->value(), scrolled);
+
   EXPECT_EQ(user.errorLog(), QString());
 }
 

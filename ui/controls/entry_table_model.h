@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QAbstractTableModel>
 #include <vector>
 
 #include "ui/controls/data_table_content.h"
+#include "ui/controls/keyed_rows_table_model.h"
 
 namespace kestrova::ui {
 
 // The entries of a list as a table: a row per entry with its data columns, then the column of
-// the row's actions and a filler. New rows arrive as changes, so that the views keep their
-// current cell and their place: rows whose key is gone are removed, new keys inserted, moved keys
-// moved, then the cells that differ are told. Other columns, or keys that repeat, reset it.
-class EntryTableModel : public QAbstractTableModel {
+// the row's actions and a filler. New rows arrive as changes by their keys; other columns, or
+// keys that repeat, reset it.
+class EntryTableModel : public KeyedRowsTableModel<DataRow> {
   Q_OBJECT
 
  public:
@@ -23,7 +22,6 @@ class EntryTableModel : public QAbstractTableModel {
   // The row's entry as last set: its actions are the newest ones.
   const DataRow& entry(int row) const { return rows_.at(static_cast<size_t>(row)); }
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -34,12 +32,9 @@ class EntryTableModel : public QAbstractTableModel {
 
  private:
   QVariant alignment(int column) const;
-  void removeRowsMissingFrom(const std::vector<DataRow>& next);
-  void placeRowsOf(std::vector<DataRow>& next);
-  void takeChangedCells(int row, DataRow& next);
+  void takeRow(int row, DataRow& next) override;
 
   std::vector<DataColumn> columns_;
-  std::vector<DataRow> rows_;
 };
 
 }  // namespace kestrova::ui

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QPersistentModelIndex>
+#include <QTableView>
 #include <QTest>
 
 #include "ui/controls/accessibility_test_support.h"
-#include "ui/controls/clickable_area.h"
 
 namespace kestrova::ui {
 namespace {
@@ -84,7 +87,7 @@ TEST(PlanComparisonTableTest, ShowsTheRateColumnOnlyWhileAPlanHasOneAndKeepsLine
             (Texts{"Plan", "Ending net worth (Today's money)", "Years covered", "First shortfall"}));
   EXPECT_EQ(table.lineTexts("p1"), (Texts{"Base", "$500K", "40 years", "None"}));
   EXPECT_EQ(table.lineTexts("p2"), (Texts{"Early", "Running…", "Running…", "Running…"}));
-  ClickableArea* first = table.line("p1");
+  const QPersistentModelIndex first = table.line("p1");
 
   rows[1].projection = runTo2065(2041);
   rows[1].successRate = 0.5;
@@ -93,19 +96,46 @@ TEST(PlanComparisonTableTest, ShowsTheRateColumnOnlyWhileAPlanHasOneAndKeepsLine
             (Texts{"Plan", "Ending net worth (Future money)", "Success rate", "Years covered", "First shortfall"}));
   EXPECT_EQ(table.lineTexts("p1"), (Texts{"Base", "$500K", "Not run", "40 years", "None"}));
   EXPECT_EQ(table.lineTexts("p2"), (Texts{"Early", "Not available", "50.0%", "16 years", "2041"}));
-  EXPECT_EQ(table.line("p1"), first);
+  EXPECT_TRUE(first.isValid());
+  EXPECT_EQ(table.line("p1"), QModelIndex(first));
 
-  QTest::mouseClick(table.line("p2"), Qt::LeftButton);
-  table.line("p1")->setFocus();
-  QTest::keyClick(table.line("p1"), Qt::Key_Space);
+  QTableView* view = table.view();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(table.line("p2")).center());
+  view->setFocus();
+  view->setCurrentIndex(table.line("p1"));
+  QTest::keyClick(view, Qt::Key_Space);
   EXPECT_EQ(selected, (std::vector<std::string>{"p2", "p1"}));
   EXPECT_TRUE(testing::controlsWithoutNameOrKey(&table).isEmpty())
       << testing::controlsWithoutNameOrKey(&table).join("; ").toStdString();
 
   table.setRows({rows[1]}, app::MoneyDisplayMode::futureMoney);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_EQ(table.line("p1"), nullptr);
+  EXPECT_FALSE(table.line("p1").isValid());
   EXPECT_EQ(table.headingTexts().size(), 5u);
+}
+
+// Screen readers meet one named table: a row per plan, a cell per figure, the headings as its
+// column headers.
+TEST(PlanComparisonTableTest, ScreenReadersReadANamedTableOfLines) {
+  PlanComparisonTable table([](const std::string&) {});
+  table.resize(900, 400);
+  table.show();
+  table.setRows(
+      {{.id = "p1", .name = "Base", .projection = runTo2065(), .endingNetWorth = 5e5}, {.id = "p2", .name = "Early"}},
+      app::MoneyDisplayMode::todayMoney);
+  QAccessibleInterface* node = QAccessible::queryAccessibleInterface(table.view());
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->role(), QAccessible::Table);
+  EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Scenario comparison"));
+  QAccessibleTableInterface* grid = node->tableInterface();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(grid->columnCount(), 4);
+  QAccessibleInterface* cell = grid->cellAt(0, 1);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->role(), QAccessible::Cell);
+  EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("$500K"));
+  EXPECT_EQ(grid->columnDescription(1), QStringLiteral("Ending net worth (Today's money)"));
 }
 
 }  // namespace

@@ -177,6 +177,20 @@ QString AppTheme::styleSheet() const {
                .arg(css(s.onSurfaceVariant));
   rules << QStringLiteral("QListView[tileGrid=\"true\"]::indicator:unchecked:disabled { border-color: %1; }")
                .arg(css(s.onSurface, 0.38));
+  // The plan comparison: no frame and no fill under the selected line (the table rings it while it
+  // has the keyboard); its heading small, muted and semi-bold over a divider, each heading as clear
+  // of its neighbours as the cells under it.
+  rules << QStringLiteral(
+      "QTableView[comparisonTable=\"true\"] { border: none; background: transparent; "
+      "selection-background-color: transparent; }");
+  rules << QStringLiteral(
+               "QTableView[comparisonTable=\"true\"] QHeaderView { background: transparent; border: none; "
+               "border-bottom: 1px solid %1; font-size: %2; font-weight: 600; }")
+               .arg(css(s.outlineVariant), px(TypeScale::small, f));
+  rules << QStringLiteral(
+               "QTableView[comparisonTable=\"true\"] QHeaderView::section { background: transparent; color: %1; "
+               "border: none; padding: 0 6px 4px 6px; }")
+               .arg(css(s.onSurfaceVariant));
   rules << QStringLiteral("QDialog { background: %1; }").arg(css(s.surfaceContainerHigh));
   rules << QStringLiteral("QToolTip { background: %1; color: %2; border: none; padding: 4px 8px; }")
                .arg(css(s.inverseSurface), css(s.onInverseSurface));

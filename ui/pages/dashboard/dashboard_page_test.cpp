@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <map>
 
@@ -155,7 +156,9 @@ TEST_F(DashboardPageTest, RowsFillAsEachProjectionArrivesAndTheFocusPlanLeadsThe
   EXPECT_EQ(page->verdict()->headline()->text(), "Only Late lasts the full horizon on this fixed-return path.");
 
   // A click on a line opens that plan.
-  QTest::mouseClick(page->comparison()->line("late"), Qt::LeftButton);
+  QTableView* lines = page->comparison()->view();
+  QTest::mouseClick(lines->viewport(), Qt::LeftButton, {},
+                    lines->visualRect(page->comparison()->line("late")).center());
   ASSERT_TRUE(QTest::qWaitFor([&] { return destination() == app::ShellDestination::planWorkspace; }));
   EXPECT_EQ(container->read(app::selectedPlanIdProvider), "late");
 }
