@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -206,3 +207,10 @@ TEST(ErrorLogTest, EventDeliveryThatThrowsCountsAsNotHandled) {
 
 }  // namespace
 }  // namespace kestrova::app
+
+// Every test program is registered to run with the error log off and in a named zone; a test that
+// started without them would write the user's own error log and read the machine's zone.
+TEST(TestRunEnvironmentTest, TestsRunInANamedZoneWithTheAppErrorLogOff) {
+  EXPECT_NE(std::getenv("TZ"), nullptr);
+  EXPECT_NE(std::getenv(kestrova::app::testRunEnvironmentVariable), nullptr);
+}
