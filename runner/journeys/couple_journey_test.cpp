@@ -168,12 +168,11 @@ void enterTheCouplesPlan(Journey& user) {
   user.waitUntil([&] { return !openPlanIsDirty(user); }, QStringLiteral("the plan to be saved"));
 }
 
-void expectTheFixedClock() {
-  ASSERT_EQ(QDate::currentDate(), QDate(2026, 12, 25)) << "run through ctest, which fixes the clock";
-}
+// The day the ctest entry starts the clock on.
+const QString fixedDay = QStringLiteral("2026-12-25");
 
 TEST(CoupleJourney, TheFirstAndSecondYearsOfAPlanEnteredThroughTheFormsReadAsWorkedOutByHand) {
-  expectTheFixedClock();
+  ASSERT_EQ(QDate::currentDate().toString(Qt::ISODate), fixedDay) << "run through ctest, which fixes the clock";
   Journey user(journeyDesktop());
   user.start();
   enterTheCouplesPlan(user);
@@ -233,7 +232,7 @@ TEST(CoupleJourney, TheFirstAndSecondYearsOfAPlanEnteredThroughTheFormsReadAsWor
 }
 
 TEST(CoupleJourney, InTheDarkThemeEveryQuestionAboutThePlanAnswersAndABlankPlanSimulatesEveryRun) {
-  expectTheFixedClock();
+  ASSERT_EQ(QDate::currentDate().toString(Qt::ISODate), fixedDay) << "run through ctest, which fixes the clock";
   Journey user(journeyDesktop());
   user.start();
   user.press(QStringLiteral("Settings"));
