@@ -33,11 +33,6 @@ int rowsOf(Journey& user, const char* card) {
   return table ? table->model()->rowCount() : 0;
 }
 
-void fill(Journey& user, const char* key, const QString& text) {
-  user.click(keyed<QLineEdit>(user, key));
-  user.retype(text);
-}
-
 TEST(FinancialsJourney, AddingACashAndAnInvestmentAccountShowsThemInTheTotals) {
   Journey user(journeyDesktop());
   user.start();

@@ -2,53 +2,17 @@
 // projection: its monthly payment is paid among the expenses of every year while it is owed.
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
-#include <algorithm>
-#include <vector>
 
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
 #include "runner/journeys/plan_steps.h"
 #include "runner/journeys/window_lookups.h"
-#include "ui/results/results_panel.h"
 
 namespace kestrova::runner::journeys {
 namespace {
-
-void fill(Journey& user, const char* key, const QString& text) {
-  user.click(keyed<QLineEdit>(user, key));
-  user.retype(text);
-}
-
-// Settings: Ohio, Dale and Pat, both born in 1964.
-void enterHousehold(Journey& user) {
-  user.waitFor(QStringLiteral("Users info required"));
-  user.press(QStringLiteral("Open Settings"));
-  user.waitFor(QStringLiteral("Household & tax profile"));
-  chooseInDropdown(user, user.waitFor<QComboBox>(QStringLiteral("State")), QStringLiteral("Ohio (OH)"));
-  user.press(QStringLiteral("+ Add user"));
-  user.press(QStringLiteral("+ Add user"));
-  const std::vector<QLineEdit*> names = shownControls<QLineEdit>(user, QStringLiteral("Name"));
-  ASSERT_EQ(names.size(), 2u);
-  user.click(names[0]);
-  user.retype(QStringLiteral("Dale"));
-  user.click(names[1]);
-  user.retype(QStringLiteral("Pat"));
-  const std::vector<QComboBox*> years = shownControls<QComboBox>(user, QStringLiteral("Birth year"));
-  ASSERT_EQ(years.size(), 2u);
-  chooseInDropdown(user, years[0], QStringLiteral("1964"));
-  chooseInDropdown(user, years[1], QStringLiteral("1964"));
-  user.waitUntil(
-      [&] {
-        return !user.shows(QStringLiteral("Unsaved changes")) && !user.shows(QStringLiteral("Saving...")) &&
-               !user.shows(QStringLiteral("Changes not saved"));
-      },
-      QStringLiteral("the settings to be saved"));
-}
 
 // Current Financials: 200,000 in checking and a car loan of 18,000 at 6 % paid 580 a month,
 // originated today.
@@ -74,46 +38,12 @@ void enterFinances(Journey& user) {
   user.waitUntil([&] { return user.shows(QStringLiteral("Debt saved.")); }, QStringLiteral("the saved debt"));
 }
 
-// The text of the projection table's cell in the column headed `header` and the row of `year`.
-QString tableCell(Journey& user, const QString& header, int year) {
-  QString text;
-  user.waitUntil(
-      [&] {
-        for (auto* panel : user.window().findChildren<ui::ResultsPanel*>()) {
-          if (!panel->isVisible()) continue;
-          const auto& columns = panel->columns().columns;
-          const auto named = [&columns](const QString& name) -> const ui::ProjectionColumnRender* {
-            for (const auto& column : columns) {
-              if (QString::fromStdString(column.header) == name) return &column;
-            }
-            return nullptr;
-          };
-          const auto* years = named(QStringLiteral("Year"));
-          const auto* wanted = named(header);
-          if (years == nullptr || wanted == nullptr) continue;
-          for (size_t row = 0; row < years->cells.size() && row < wanted->cells.size(); ++row) {
-            if (QString::fromStdString(years->cells[row].text) == QString::number(year)) {
-              text = QString::fromStdString(wanted->cells[row].text);
-              return true;
-            }
-          }
-        }
-        return false;
-      },
-      QStringLiteral("the %1 of %2 in the projection table").arg(header).arg(year), 120'000);
-  return text;
-}
-
-QString dollars(double amount) {
-  return QStringLiteral("$") + QLocale(QLocale::English).toString(static_cast<qlonglong>(amount));
-}
-
 TEST(LoansJourney, ACarLoansPaymentsArePaidAmongTheExpensesOfEveryYear) {
   const QDate today = QDate::currentDate();
   Journey user(journeyDesktop());
   user.start();
   createPlan(user, QStringLiteral("Couple plan"));
-  enterHousehold(user);
+  enterOhioCouple(user);
   enterFinances(user);
 
   user.click(planTile(user, QStringLiteral("Couple plan")));

@@ -8,16 +8,23 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "app/reactive/provider_container.h"
 #include "app/state/navigation/navigation_provider.h"
 #include "app/state/plans/plan_dirty_provider.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plan_selection.h"
+#include "runner/journeys/window_lookups.h"
 #include "source_paths.h"
+#include "ui/results/results_panel.h"
+#include "ui/results/success_rate_circle.h"
+#include "ui/results/verdict_block.h"
 
 namespace kestrova::runner::journeys {
 namespace {
@@ -176,6 +183,97 @@ void addIncome(Journey& user, const QString& name, const QString& amount) {
   user.waitUntil([&] { return user.shows(QStringLiteral("Add Income")); }, QStringLiteral("the income dialog"));
   fillItem(user, QStringLiteral("income-form"), QStringLiteral("Bi-Weekly amount"), name, amount);
   saveItem(user, QStringLiteral("Income saved."));
+}
+
+void fill(Journey& user, const char* key, const QString& text) {
+  user.click(keyed<QLineEdit>(user, key));
+  user.retype(text);
+}
+
+void enterOhioCouple(Journey& user) {
+  user.waitFor(QStringLiteral("Users info required"));
+  user.press(QStringLiteral("Open Settings"));
+  user.waitFor(QStringLiteral("Household & tax profile"));
+  chooseInDropdown(user, user.waitFor<QComboBox>(QStringLiteral("State")), QStringLiteral("Ohio (OH)"));
+  user.press(QStringLiteral("+ Add user"));
+  user.press(QStringLiteral("+ Add user"));
+  const std::vector<QLineEdit*> names = shownControls<QLineEdit>(user, QStringLiteral("Name"));
+  if (names.size() != 2) throw JourneyStuck("the two users' names");
+  user.click(names[0]);
+  user.retype(QStringLiteral("Dale"));
+  user.click(names[1]);
+  user.retype(QStringLiteral("Pat"));
+  const std::vector<QComboBox*> years = shownControls<QComboBox>(user, QStringLiteral("Birth year"));
+  if (years.size() != 2) throw JourneyStuck("the two users' birth years");
+  chooseInDropdown(user, years[0], QStringLiteral("1964"));
+  chooseInDropdown(user, years[1], QStringLiteral("1964"));
+  user.waitUntil(
+      [&] {
+        return !user.shows(QStringLiteral("Unsaved changes")) && !user.shows(QStringLiteral("Saving...")) &&
+               !user.shows(QStringLiteral("Changes not saved"));
+      },
+      QStringLiteral("the settings to be saved"));
+}
+
+QString tableCell(Journey& user, const QString& header, int year) {
+  QString text;
+  user.waitUntil(
+      [&] {
+        for (auto* panel : user.window().findChildren<ui::ResultsPanel*>()) {
+          if (!panel->isVisible()) continue;
+          const auto& columns = panel->columns().columns;
+          const auto named = [&columns](const QString& name) -> const ui::ProjectionColumnRender* {
+            for (const auto& column : columns) {
+              if (QString::fromStdString(column.header) == name) return &column;
+            }
+            return nullptr;
+          };
+          const auto* years = named(QStringLiteral("Year"));
+          if (years == nullptr) continue;
+          const auto* wanted = named(header);
+          for (size_t row = 0; row < years->cells.size(); ++row) {
+            if (QString::fromStdString(years->cells[row].text) != QString::number(year)) continue;
+            text = wanted != nullptr && row < wanted->cells.size() ? QString::fromStdString(wanted->cells[row].text)
+                                                                   : QString();
+            return true;
+          }
+        }
+        return false;
+      },
+      QStringLiteral("the year %1 in the projection table").arg(year), 120'000);
+  return text;
+}
+
+QString dollars(double amount) {
+  const QString whole = QLocale(QLocale::English).toString(static_cast<qlonglong>(std::llround(std::fabs(amount))));
+  return (amount < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + whole;
+}
+
+void simulateEveryRunToItsEnd(Journey& user) {
+  user.press(QStringLiteral("Simulation"));
+  user.press(QStringLiteral("Run simulation"));
+  ui::SuccessRateCircle* circle = nullptr;
+  user.waitUntil(
+      [&] {
+        circle = user.window().findChild<ui::SuccessRateCircle*>(QStringLiteral("simulation-success-rate-circle"));
+        if (!circle || !circle->isVisible()) return false;
+        const auto kind = circle->face().kind;
+        return kind == ui::SuccessRateCircleFace::Kind::rate || kind == ui::SuccessRateCircleFace::Kind::notAvailable ||
+               kind == ui::SuccessRateCircleFace::Kind::failed;
+      },
+      QStringLiteral("the simulation's result"), 240'000);
+  const ui::SuccessRateCircleFace face = circle->face();
+  auto* verdict = user.window().findChild<ui::VerdictBlock*>(QStringLiteral("simulation-verdict"));
+  ASSERT_NE(verdict, nullptr);
+  const QString headline = verdict->headline()->text();
+  const QString detail = verdict->detail()->text();
+  ASSERT_EQ(face.kind, ui::SuccessRateCircleFace::Kind::rate)
+      << face.lines.back() << " · " << headline.toStdString() << " " << detail.toStdString();
+  // The circle reads "100%", "success rate", "250 runs"; the verdict's detail the same runs.
+  ASSERT_EQ(face.lines.size(), 3u);
+  EXPECT_TRUE(detail.contains(QString::fromStdString(face.lines[2]))) << detail.toStdString();
+  EXPECT_FALSE(headline.contains(QStringLiteral("no success rate"))) << headline.toStdString();
+  EXPECT_FALSE(user.shows(QStringLiteral("failed with an error")));
 }
 
 void quit(Journey& user) {

@@ -46,6 +46,20 @@ void saveItem(Journey& user, const QString& message);
 // Adds an income of `amount` every other week to the open plan on its Income & Expenses tab,
 // through the item dialog.
 void addIncome(Journey& user, const QString& name, const QString& amount);
+// Clicks the line edit with that key in the window on top and types `text` over what it holds.
+void fill(Journey& user, const char* key, const QString& text);
+// Settings, from the plan's prompt for its users: Ohio, Dale and Pat, both born in 1964.
+void enterOhioCouple(Journey& user);
+// The text of the projection table's cell in the column headed `header` and the row of `year`,
+// once the table has that row; empty when the table leaves the column out (it shows no column
+// that holds no value in any year).
+QString tableCell(Journey& user, const QString& header, int year);
+// An amount to the nearest dollar as the table writes it: "$84,580", "-$18,000".
+QString dollars(double amount);
+// Runs the open plan's simulation from its Simulation tab, waits for its result and expects every
+// run to have come to its end (none failed with an error) and the verdict to read the circle's
+// rate and run count.
+void simulateEveryRunToItsEnd(Journey& user);
 // Quits with Ctrl+Q.
 void quit(Journey& user);
 
