@@ -184,7 +184,7 @@ TEST(CoupleJourney, TheFirstAndSecondYearsOfAPlanEnteredThroughTheFormsReadAsWor
   user.press(QStringLiteral("Year-by-Year Projection"));
   user.press(QStringLiteral("Columns"));
   user.waitUntil([&] { return user.shows(QStringLiteral("Choose columns")); }, QStringLiteral("the column picker"));
-  user.press(QStringLiteral("Loans"));
+  clickFieldTile(user, QStringLiteral("Loans"));
   user.press(QStringLiteral("Done"));
 
   // The mortgage's payment: of its 360 months from 25 June 2013, 162 are gone today and 198

@@ -276,6 +276,22 @@ void simulateEveryRunToItsEnd(Journey& user) {
   EXPECT_FALSE(user.shows(QStringLiteral("failed with an error")));
 }
 
+ui::PickerTileGrid* fieldGrid(Journey& user) {
+  return keyed<ui::PickerTileGrid>(user, "projection-field-selection-grid");
+}
+
+QModelIndex fieldTile(Journey& user, const QString& title) {
+  const QAbstractItemModel* tiles = fieldGrid(user)->model();
+  for (int row = 0; row < tiles->rowCount(); ++row) {
+    if (tiles->index(row, 0).data().toString() == title) return tiles->index(row, 0);
+  }
+  throw JourneyStuck("no field tile " + title.toStdString());
+}
+
+void clickFieldTile(Journey& user, const QString& title) {
+  user.click(fieldGrid(user)->viewport(), fieldGrid(user)->visualRect(fieldTile(user, title)).center());
+}
+
 void quit(Journey& user) {
   user.key(Qt::Key_Q, Qt::ControlModifier);
 }

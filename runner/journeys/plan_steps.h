@@ -2,11 +2,13 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QModelIndex>
 #include <QPushButton>
 #include <QString>
 
 #include "engine/plan/financial_plan.h"
 #include "runner/journeys/journey.h"
+#include "ui/results/picker_tile_grid.h"
 
 // Steps that many journeys take, written once.
 namespace kestrova::runner::journeys {
@@ -60,6 +62,11 @@ QString dollars(double amount);
 // run to have come to its end (none failed with an error) and the verdict to read the circle's
 // rate and run count.
 void simulateEveryRunToItsEnd(Journey& user);
+// The open column picker's grid of projection fields, its tile titled `title`, and a click on
+// that tile.
+ui::PickerTileGrid* fieldGrid(Journey& user);
+QModelIndex fieldTile(Journey& user, const QString& title);
+void clickFieldTile(Journey& user, const QString& title);
 // Quits with Ctrl+Q.
 void quit(Journey& user);
 

@@ -48,26 +48,8 @@ QString exportRefusal(Journey& user) {
   return shown;
 }
 
-// The open column picker's grid of projection fields.
-ui::PickerTileGrid* fieldGrid(Journey& user) {
-  return keyed<ui::PickerTileGrid>(user, "projection-field-selection-grid");
-}
-
-// The field tile titled `title`.
-QModelIndex fieldTile(Journey& user, const QString& title) {
-  const QAbstractItemModel* tiles = fieldGrid(user)->model();
-  for (int row = 0; row < tiles->rowCount(); ++row) {
-    if (tiles->index(row, 0).data().toString() == title) return tiles->index(row, 0);
-  }
-  throw JourneyStuck("no field tile " + title.toStdString());
-}
-
 bool ticked(const QModelIndex& tile) {
   return tile.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked;
-}
-
-void clickFieldTile(Journey& user, const QString& title) {
-  user.click(fieldGrid(user)->viewport(), fieldGrid(user)->visualRect(fieldTile(user, title)).center());
 }
 
 void openColumnPicker(Journey& user) {
