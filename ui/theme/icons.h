@@ -4,7 +4,8 @@
 #include <QIcon>
 #include <QPalette>
 
-// The app's own line icons, drawn as strokes on a 24-unit grid.
+// The app's own line icons: strokes on a 24-unit grid, one SVG file each (assets/icons), inked in
+// the colour asked for.
 namespace kestrova::ui {
 
 enum class IconName {
