@@ -1,9 +1,10 @@
-// The smallest screen the app is made for, 800 × 600, with the sidebar open and a draft whose band
-// shows all its chips: every tab of the plan fits the screen, in both themes, and nothing of a
-// page falls off the bottom of the window.
+// The smallest screen the app is made for, 800 × 600, with the sidebar open: with a draft whose
+// band shows all its chips, every tab of the plan fits the screen, in both themes, and nothing of
+// a page falls off the bottom of the window; Plan Settings cuts none of its sections' texts.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -13,6 +14,7 @@
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
 #include "runner/journeys/plan_steps.h"
+#include "ui/controls/elided_label.h"
 #include "ui/results/plan_impact_bar.h"
 
 namespace kestrova::runner::journeys {
@@ -55,6 +57,48 @@ QString heights(Journey& user) {
     }
   }
   return text;
+}
+
+// Whether the label shows all its text: on its lines when it wraps, on its one line otherwise; an
+// elided label may cut its text, but only with an ellipsis.
+bool showsItsText(const QLabel* label) {
+  const QString shown = label->text();
+  if (const auto* elided = dynamic_cast<const ui::ElidedLabel*>(label)) {
+    const bool fits = label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width();
+    return fits && (shown == elided->fullText() || shown.endsWith(QChar(0x2026)));
+  }
+  if (label->wordWrap()) return label->heightForWidth(label->width()) <= label->height();
+  return label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width();
+}
+
+// The texts of `widget`'s shown labels that do not show whole.
+QStringList cutTexts(const QWidget* widget) {
+  QStringList cut;
+  for (const QLabel* label : widget->findChildren<QLabel*>()) {
+    if (label->isVisible() && !label->text().isEmpty() && !showsItsText(label)) cut << label->text();
+  }
+  return cut;
+}
+
+TEST(SmallScreenPlanSettingsJourney, EverySectionShowsItsTitleWholeAndCutsASummaryOnlyWithAnEllipsis) {
+  Journey user(journeyDesktop());
+  user.start();
+  user.resizeWindow(smallScreen);
+  importExampleHousehold(user);
+  user.click(planTile(user, QStringLiteral("Reference plan")));
+  user.press(QStringLiteral("Plan Settings"));
+  user.waitFor(QStringLiteral("Roth Conversion Strategies"));
+  Journey::pause(300);
+  const auto* page = user.window().findChild<QWidget*>(QStringLiteral("plan-settings-scroll"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(cutTexts(page), QStringList());
+  // The strategies' titles, once the section is open.
+  user.press(QStringLiteral("Show Roth Conversion Strategies"));
+  user.waitUntil([&] { return user.window().findChild<QWidget*>(QStringLiteral("roth-strategy-title")) != nullptr; },
+                 QStringLiteral("the strategies"));
+  Journey::pause(300);
+  EXPECT_EQ(cutTexts(page), QStringList());
+  EXPECT_EQ(user.errorLog(), QString());
 }
 
 class SmallScreenJourney : public testing::TestWithParam<bool> {};
