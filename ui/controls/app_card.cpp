@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "ui/controls/clickable_area.h"
+#include "ui/controls/elided_label.h"
 #include "ui/controls/icon_glyph.h"
 #include "ui/controls/reading_order.h"
 #include "ui/text/plain_label.h"
@@ -24,6 +25,9 @@ void keepHidden(QWidget* widget, QWidget* card) {
   widget->setParent(card);
   widget->hide();
 }
+
+constexpr int summaryGap = 12;
+constexpr int summaryLeastWidth = 48;
 
 QLabel* titleLabel(const QString& text, QWidget* parent) {
   auto* label = plainLabel(text, parent);
@@ -49,16 +53,18 @@ AppCard::AppCard(AppCardOptions options, QWidget* parent) : QFrame(parent), opti
   if (form_ == Form::compact) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(options_.headerPadding);
-    auto* title = titleLabel(*options_.title, this);
-    auto* summary = plainLabel(*options_.collapsedSummary, this);
-    summary->setObjectName(QStringLiteral("app-card-summary"));
-    summary->setProperty("textRole", "small");
-    summary->setMinimumWidth(0);
-    summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(title);
-    row->addSpacing(12);
-    row->addWidget(summary, 1);
-    if (options_.trailing) row->addWidget(options_.trailing);
+    compactTitle_ = titleLabel(*options_.title, this);
+    summary_ = new ElidedLabel(*options_.collapsedSummary, this);
+    summary_->setObjectName(QStringLiteral("app-card-summary"));
+    summary_->setProperty("textRole", "small");
+    summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The gap after the title, which goes with the summary when there is no room for it.
+    summary_->setContentsMargins(summaryGap, 0, 0, 0);
+    compactRow_ = row;
+    row->addWidget(compactTitle_);
+    row->addWidget(summary_, 1);
+    // At the right end also when the summary has gone.
+    if (options_.trailing) row->addWidget(options_.trailing, 0, Qt::AlignRight);
     keepHidden(options_.child, this);
     if (options_.onHeaderTap) {
       // The whole line is the button.
@@ -135,6 +141,17 @@ void AppCard::placeTrailing() {
 void AppCard::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   placeTrailing();
+  fitSummary();
+}
+
+// The title and the trailing control always show whole; the summary takes what they leave, and
+// goes when that is too little for a word and its ellipsis.
+void AppCard::fitSummary() {
+  if (!summary_) return;
+  const int inner = width() - options_.headerPadding.left() - options_.headerPadding.right();
+  int taken = compactTitle_->sizeHint().width() + compactRow_->spacing();
+  if (options_.trailing) taken += options_.trailing->sizeHint().width() + compactRow_->spacing();
+  summary_->setVisible(inner - taken >= summaryGap + summaryLeastWidth);
 }
 
 CollapsibleSection::CollapsibleSection(CollapsibleSectionOptions options, QWidget* parent)
@@ -159,7 +176,9 @@ void CollapsibleSection::setCollapsedSummary(const QString& summary) {
   if (summary == options_.collapsedSummary) return;
   options_.collapsedSummary = summary;
   if (!card_ || isExpanded()) return;
-  if (auto* label = card_->findChild<QLabel*>(QStringLiteral("app-card-summary"))) label->setText(summary);
+  if (auto* label = dynamic_cast<ElidedLabel*>(card_->findChild<QLabel*>(QStringLiteral("app-card-summary")))) {
+    label->setFullText(summary);
+  }
 }
 
 void CollapsibleSection::toggle() {

@@ -14,6 +14,7 @@ class QLabel;
 namespace kestrova::ui {
 
 class ClickableArea;
+class ElidedLabel;
 
 // The standard card of every page. Without a title it is a plain card around its body. With a
 // title and a collapsed summary it is one compact clickable line (title, summary, trailing
@@ -51,6 +52,7 @@ class AppCard : public QFrame {
 
  private:
   void placeTrailing();
+  void fitSummary();
   // What a tap runs: a button over the header, or over the whole compact card.
   ClickableArea* tapArea(int cornerRadius);
 
@@ -61,6 +63,9 @@ class AppCard : public QFrame {
   QWidget* titleBlock_ = nullptr;
   QLabel* subtitle_ = nullptr;
   bool stacked_ = false;
+  QBoxLayout* compactRow_ = nullptr;
+  QLabel* compactTitle_ = nullptr;
+  ElidedLabel* summary_ = nullptr;
 };
 
 // A card that folds into its compact one-line form; the host may hold the state itself.

@@ -32,7 +32,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedLabel::elide() {
-  setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+  setText(fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width()));
 }
 
 }  // namespace kestrova::ui

@@ -47,6 +47,8 @@ QStringList shownTexts(const QWidget& widget) {
 }
 
 TEST_F(AccountCardTest, WithoutEntriesItIsOneLineWithTheAddButton) {
+  // Wide enough for the summary beside the title and the button.
+  card_.resize(600, card_.sizeHint().height());
   card_.show();
   EXPECT_EQ(card_.card()->form(), AppCard::Form::compact);
   EXPECT_EQ(card_.table(), nullptr);

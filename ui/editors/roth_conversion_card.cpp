@@ -198,6 +198,8 @@ QWidget* RothConversionCard::rowContent(const engine::RothConversionStrategyPtr&
   auto* title = plainLabel(QString(), titleArea);
   title->setObjectName(QStringLiteral("roth-strategy-title"));
   title->setProperty("weight", "bold");
+  // A long name takes a second line rather than losing its end.
+  title->setWordWrap(true);
   texts->addWidget(title);
   auto* subtitle = plainLabel(QString(), titleArea);
   subtitle->setObjectName(QStringLiteral("roth-strategy-subtitle"));

@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <tuple>
@@ -219,7 +221,14 @@ PlanImpactBar::PlanImpactBar(app::reactive::ProviderContainer& container, std::s
     chip = new ImpactChip;
     flow->addWidget(chip);
   }
-  column->addWidget(chipArea_);
+  chipScroll_ = new QScrollArea;
+  chipScroll_->setObjectName(QStringLiteral("plan-impact-chips"));
+  chipScroll_->setProperty("transparent", true);
+  chipScroll_->setFrameShape(QFrame::NoFrame);
+  chipScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll_->setWidgetResizable(true);
+  chipScroll_->setWidget(chipArea_);
+  column->addWidget(chipScroll_);
 
   connect(discard_, &QPushButton::clicked, this, [this] { discard(); });
   connect(save_, &QPushButton::clicked, this, [this] {
@@ -287,13 +296,45 @@ bool PlanImpactBar::actionsBelow() const {
 void PlanImpactBar::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   placeActions();
+  fitChips();
+}
+
+void PlanImpactBar::setHeightLimit(int limit) {
+  if (limit == heightLimit_) return;
+  heightLimit_ = limit;
+  fitChips();
+}
+
+// The chips take the height their rows need, unless that would make the band taller than its
+// limit: then they scroll in what is left, and never in less than one row.
+void PlanImpactBar::fitChips() {
+  if (fittingChips_ || chipScroll_->isHidden()) return;
+  fittingChips_ = true;
+  const int width = chipScroll_->width();
+  int natural = chipArea_->heightForWidth(width);
+  int height = natural;
+  if (heightLimit_ > 0) {
+    int row = 0;
+    for (const ImpactChip* chip : chips_) {
+      if (!chip->isHidden()) row = std::max(row, chip->sizeHint().height());
+    }
+    const int rest = layout()->totalSizeHint().height() - chipScroll_->minimumHeight();
+    if (rest + natural > heightLimit_) height = std::max(row, heightLimit_ - rest);
+  }
+  // Scrolling, the rows are as narrow as the view beside the scroll bar.
+  if (height < natural)
+    natural = chipArea_->heightForWidth(width - chipScroll_->verticalScrollBar()->sizeHint().width());
+  // The scroll area sizes its content when it lays itself out, which a chip growing does not ask for.
+  chipArea_->setMinimumHeight(natural);
+  chipScroll_->setFixedHeight(height);
+  fittingChips_ = false;
 }
 
 QSize PlanImpactBar::minimumSizeHint() const {
   // Narrower than the title and the actions side by side: the actions move below.
   const QMargins margins = layout()->contentsMargins();
   const int widest = std::max({title_->minimumSizeHint().width(), actions_->minimumSizeHint().width(),
-                               chipArea_->isVisible() ? chipMaximumWidth : 0});
+                               !chipScroll_->isHidden() ? chipMaximumWidth : 0});
   return QSize(widest + margins.left() + margins.right(), QFrame::minimumSizeHint().height());
 }
 
@@ -329,11 +370,12 @@ void PlanImpactBar::render(const PlanImpactBarInput& input) {
   setVisible(input.shown);
   note_->setText(input.note);
   note_->setVisible(!input.calculationChanges);
-  chipArea_->setVisible(input.calculationChanges);
+  chipScroll_->setVisible(input.calculationChanges);
   for (std::size_t i = 0; i < chips_.size(); ++i) {
     chips_[i]->setVisible(i < input.chips.size());
     if (i < input.chips.size()) chips_[i]->render(input.chips[i]);
   }
+  fitChips();
   for (QPushButton* button : {discard_, save_, saveAsNew_}) button->setEnabled(!input.saving);
   save_->setText(input.saving ? QStringLiteral("Saving...") : QStringLiteral("Save"));
 }

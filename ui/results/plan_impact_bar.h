@@ -18,6 +18,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QProgressBar;
+class QScrollArea;
 
 namespace kestrova::ui {
 
@@ -55,12 +56,16 @@ class PlanImpactBar : public QFrame {
   // Whether the actions sit on a line of their own under the title.
   bool actionsBelow() const;
   QSize minimumSizeHint() const override;
+  // The most height the band may take, none when 0; beyond it its chips scroll, at least one row
+  // of them in view.
+  void setHeightLimit(int limit);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void placeActions();
+  void fitChips();
   void scheduleRefresh();
   void refresh();
   // Logs a comparison that failed as a whole, once per failure.
@@ -86,7 +91,10 @@ class PlanImpactBar : public QFrame {
   QWidget* actions_ = nullptr;
   QHBoxLayout* actionsBelow_ = nullptr;
   QLabel* note_ = nullptr;
+  QScrollArea* chipScroll_ = nullptr;
   QWidget* chipArea_ = nullptr;
+  int heightLimit_ = 0;
+  bool fittingChips_ = false;
   std::array<ImpactChip*, 6> chips_{};
   QPushButton* discard_ = nullptr;
   QPushButton* save_ = nullptr;

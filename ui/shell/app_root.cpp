@@ -115,7 +115,11 @@ QWidget* AppRoot::buildShell() {
   shell.theme = [this] { return currentTheme(); };
   controller_ = new ShellController(*options_.container, std::move(shell), this);
   controller_->shell()->accountSlot()->layout()->addWidget(new AccountButton(*options_.container));
-  controller_->shell()->impactBarSlot()->layout()->addWidget(new PlanImpactBarHost(*options_.container));
+  auto* impactBar = new PlanImpactBarHost(*options_.container);
+  AppShell* appShell = controller_->shell();
+  impactBar->setHeightLimit(appShell->impactBarHeightLimit());
+  connect(appShell, &AppShell::impactBarHeightLimitChanged, impactBar, &PlanImpactBarHost::setHeightLimit);
+  appShell->impactBarSlot()->layout()->addWidget(impactBar);
   placeMenuBar();
   // The start-up services run after the shell's first frame and hold nothing up.
   QTimer::singleShot(0, this, [this] {

@@ -68,8 +68,8 @@ AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save save
   divider->setFixedWidth(1);
   row->addWidget(divider);
 
-  auto* contentColumn = new QVBoxLayout;
-  contentColumn->setSpacing(0);
+  contentColumn_ = new QVBoxLayout;
+  contentColumn_->setSpacing(0);
   selector_ = new MoneyDisplayModeSelector(std::move(saveMoneyDisplayMode));
   std::vector<SectionTabItem> items;
   for (const PlanWorkspaceItem& item : NavigationConfig::planWorkspaceItems()) {
@@ -83,16 +83,16 @@ AppShell::AppShell(ShellCallbacks callbacks, MoneyDisplayModeSelector::Save save
       callbacks_.setWorkspaceTab(*tab);
     }
   });
-  contentColumn->addWidget(header_);
+  contentColumn_->addWidget(header_);
   impactBarSlot_ = new QWidget;
   impactBarSlot_->setObjectName(QStringLiteral("plan-impact-bar-slot"));
   new QVBoxLayout(impactBarSlot_);
   impactBarSlot_->layout()->setContentsMargins(0, 0, 0, 0);
-  contentColumn->addWidget(impactBarSlot_);
+  contentColumn_->addWidget(impactBarSlot_);
   contentHolder_ = new QVBoxLayout;
   contentHolder_->setContentsMargins(0, 0, 0, 0);
-  contentColumn->addLayout(contentHolder_, 1);
-  row->addLayout(contentColumn, 1);
+  contentColumn_->addLayout(contentHolder_, 1);
+  row->addLayout(contentColumn_, 1);
   column->addLayout(row, 1);
 
   render(model_);
@@ -144,6 +144,15 @@ QWidget* AppShell::buildTitleBar() {
   accountSlot_->layout()->setContentsMargins(0, 0, 0, 0);
   row->addWidget(accountSlot_);
   return bar;
+}
+
+int AppShell::impactBarHeightLimit() const {
+  return (contentColumn_->geometry().height() - header_->sizeHint().height()) / 2;
+}
+
+void AppShell::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  emit impactBarHeightLimitChanged(impactBarHeightLimit());
 }
 
 bool AppShell::focusNextPrevChild(bool next) {

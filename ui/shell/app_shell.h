@@ -45,8 +45,15 @@ class AppShell : public QWidget {
   QWidget* recoveryNoticeSlot() const { return recoveryNoticeSlot_; }
   NavigationSurface* navigationSurface() const { return surface_; }
   Sidebar* sidebar() const { return sidebar_; }
+  // The most height the draft-impact bar may take: half of what the workspace header leaves, so
+  // that a short window keeps the other half for the page.
+  int impactBarHeightLimit() const;
+
+ signals:
+  void impactBarHeightLimitChanged(int limit);
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
   // Tab and Shift+Tab follow the reading order of the window: title bar, navigation, header, page.
   bool focusNextPrevChild(bool next) override;
 
@@ -75,6 +82,7 @@ class AppShell : public QWidget {
   PlanWorkspaceHeader* header_ = nullptr;
   SectionTabBar* tabs_ = nullptr;
   MoneyDisplayModeSelector* selector_ = nullptr;
+  QVBoxLayout* contentColumn_ = nullptr;
   QWidget* impactBarSlot_ = nullptr;
   QPointer<QWidget> recoveryNoticeSlot_;
   QVBoxLayout* contentHolder_ = nullptr;

@@ -28,8 +28,14 @@ void PlanImpactBarHost::follow() {
   if (bar_) bar_->deleteLater();
   if (!planId) return;
   bar_ = new PlanImpactBar(container_, *planId);
+  bar_->setHeightLimit(heightLimit_);
   bar_->installEventFilter(this);
   layout()->addWidget(bar_);
+}
+
+void PlanImpactBarHost::setHeightLimit(int limit) {
+  heightLimit_ = limit;
+  if (bar_) bar_->setHeightLimit(limit);
 }
 
 bool PlanImpactBarHost::eventFilter(QObject* watched, QEvent* event) {

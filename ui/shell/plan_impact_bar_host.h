@@ -20,6 +20,8 @@ class PlanImpactBarHost : public QWidget {
   explicit PlanImpactBarHost(app::reactive::ProviderContainer& container, QWidget* parent = nullptr);
 
   PlanImpactBar* bar() const { return bar_; }
+  // Handed to every bar it holds.
+  void setHeightLimit(int limit);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +34,7 @@ class PlanImpactBarHost : public QWidget {
   std::unique_ptr<app::reactive::StateWatcher> watcher_;
   std::optional<std::string> planId_;
   QPointer<PlanImpactBar> bar_;
+  int heightLimit_ = 0;
 };
 
 }  // namespace kestrova::ui

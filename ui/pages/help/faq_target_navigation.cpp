@@ -1,12 +1,15 @@
 #include "ui/pages/help/faq_target_navigation.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <exception>
 #include <memory>
 
 #include "app/state/account/auth_state_notifier.h"
 #include "app/state/navigation/navigator.h"
 #include "app/state/plans/plans_provider.h"
+#include "ui/controls/scroll_into_view.h"
+#include "ui/theme/design_scale.h"
 
 namespace kestrova::ui {
 
@@ -32,9 +35,14 @@ bool stillShown(const QPointer<QWidget>& page) {
   return page && page->isVisible();
 }
 
-// Fills in the plan the tab opens on; false drops the move.
+// Fills in the plan the tab opens on; false drops the move. The plan the user is working on stays
+// selected: the help speaks of "the plan you are editing".
 QCoro::Task<bool> choosePlan(std::shared_ptr<PlanTabOpening> opening, app::NavigationRequest* request) {
   app::reactive::ProviderContainer& container = *opening->container;
+  if (const std::optional<std::string> selected = container.read(app::effectiveSelectedPlanIdProvider)) {
+    request->planId = *selected;
+    co_return true;
+  }
   if (signedOutAfterEarlierSignIn(container)) {
     // Keeps the selection as it is when there is no plan.
     if (const engine::FinancialPlanPtr plan = container.read(app::defaultPlanProvider)) request->planId = plan->id;
@@ -69,7 +77,39 @@ QCoro::Task<bool> openPlanTab(app::reactive::ProviderContainer& container, app::
   co_return opened;
 }
 
+constexpr int revealTickMs = 50;
+constexpr int revealTicks = 60;
+
 }  // namespace
+
+std::optional<QString> planSettingsCardOf(std::string_view actionId) {
+  if (actionId == "plan-settings") return QStringLiteral("assumptions-card");
+  if (actionId == "plan-strategies") return QStringLiteral("cash-policy-editor");
+  if (actionId == "roth-strategies" || actionId == "roth-optimal" || actionId == "step-refine") {
+    return QStringLiteral("roth-conversion-card");
+  }
+  return std::nullopt;
+}
+
+void revealCardWhenShown(QWidget* window, const QString& key) {
+  if (!window) return;
+  // The page fills its cards over its first turns, which moves them: the card is revealed once
+  // its place has held for a tick.
+  auto* timer = new QTimer(window);
+  timer->setInterval(revealTickMs);
+  auto lastPlace = std::make_shared<std::optional<int>>();
+  auto ticks = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, window, key, lastPlace, ticks] {
+    auto* card = window->findChild<QWidget*>(key);
+    const std::optional<int> place =
+        card && card->isVisible() ? std::optional(card->mapTo(window, QPoint(0, 0)).y()) : std::nullopt;
+    const bool settled = place && place == *lastPlace;
+    if (settled) scrollToTopOfView(*card, Spacing::lg);
+    *lastPlace = place;
+    if (settled || ++*ticks == revealTicks) timer->deleteLater();
+  });
+  timer->start();
+}
 
 std::optional<app::PlanWorkspaceTab> faqTargetPlanTab(FaqTarget target) {
   switch (target) {

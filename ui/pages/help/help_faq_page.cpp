@@ -357,17 +357,21 @@ void HelpFaqPage::setOpening(std::optional<std::string> actionId) {
 
 void HelpFaqPage::openAction(std::string actionId, FaqTarget target) {
   if (openingActionId_) return;
-  setOpening(std::move(actionId));
+  setOpening(actionId);
   // Runs to its end on its own; it checks that the page is still there.
-  const QCoro::Task<> running = opening(target);
+  const QCoro::Task<> running = opening(std::move(actionId), target);
 }
 
-QCoro::Task<> HelpFaqPage::opening(FaqTarget target) {
+QCoro::Task<> HelpFaqPage::opening(std::string actionId, FaqTarget target) {
   const QPointer<HelpFaqPage> self(this);
+  // The page is gone once the move is made; the window stays.
+  const QPointer<QWidget> shownIn(window());
   bool failed = false;
   try {
     QCoro::Task<bool> moving = openFaqTarget(container_, target, this, askNewPlan_);
-    co_await std::move(moving);
+    const bool opened = co_await std::move(moving);
+    const std::optional<QString> card = target == FaqTarget::planSettings ? planSettingsCardOf(actionId) : std::nullopt;
+    if (opened && card) revealCardWhenShown(shownIn, *card);
   } catch (...) {
     app::reportUnexpectedError(openThePage, std::current_exception());
     failed = true;

@@ -75,7 +75,7 @@ class HelpFaqPage : public QWidget {
   void showExample(const std::string& stepId, const HelpScreenshot& screenshot);
   void emailSupport();
   void setOpening(std::optional<std::string> actionId);
-  QCoro::Task<> opening(FaqTarget target);
+  QCoro::Task<> opening(std::string actionId, FaqTarget target);
   QCoro::Task<> creatingPlan();
 
   app::reactive::ProviderContainer& container_;

@@ -294,25 +294,30 @@ TEST_F(HelpFaqPageTest, EveryActionOpensItsScreenThroughTheNavigator) {
   };
   std::set<FaqTarget> reached;
   const auto check = [&](const std::string& entryId, const std::string& actionId, FaqTarget target) {
-    // Start from another plan and another place each time.
-    container->notifier(app::selectedPlanIdProvider)->set("p2");
-    container->notifier(app::navigationProvider)->showHelp();
-    runQueuedTurns();
-    expand(entryId);
-    press(QStringLiteral("help-faq-action-") + QString::fromStdString(actionId));
-    ASSERT_TRUE(settledOpen()) << actionId;
-    const Where& where = expected.at(target);
-    EXPECT_EQ(navigation().destination, where.destination) << actionId;
-    if (where.settingsTab) {
-      EXPECT_EQ(container->read(app::settingsTabProvider), *where.settingsTab) << actionId;
-    }
-    if (where.workspaceTab) {
-      EXPECT_EQ(container->read(app::planWorkspaceTabProvider), *where.workspaceTab) << actionId;
-      // The default plan: none is named in the settings, so the first.
-      EXPECT_EQ(container->read(app::selectedPlanIdProvider), std::optional<std::string>("p1")) << actionId;
+    // The plan the user works on stays; without one, the default plan (none is named in the
+    // settings, so the first).
+    for (const std::optional<std::string>& selected :
+         {std::optional<std::string>("p2"), std::optional<std::string>()}) {
+      // Start from another place each time.
+      container->notifier(app::selectedPlanIdProvider)->set(selected);
+      container->notifier(app::navigationProvider)->showHelp();
+      runQueuedTurns();
+      expand(entryId);
+      press(QStringLiteral("help-faq-action-") + QString::fromStdString(actionId));
+      ASSERT_TRUE(settledOpen()) << actionId;
+      const Where& where = expected.at(target);
+      EXPECT_EQ(navigation().destination, where.destination) << actionId;
+      if (where.settingsTab) {
+        EXPECT_EQ(container->read(app::settingsTabProvider), *where.settingsTab) << actionId;
+      }
+      if (where.workspaceTab) {
+        EXPECT_EQ(container->read(app::planWorkspaceTabProvider), *where.workspaceTab) << actionId;
+        EXPECT_EQ(container->read(app::selectedPlanIdProvider), std::optional<std::string>(selected.value_or("p1")))
+            << actionId;
+      }
+      container->notifier(app::helpFaqStateProvider)->toggleEntry(entryId);
     }
     reached.insert(target);
-    container->notifier(app::helpFaqStateProvider)->toggleEntry(entryId);
   };
   for (const FaqEntry& entry : faqCatalog()) {
     type(entry.searchOnly ? QStringLiteral("onboarding") : QString());

@@ -21,6 +21,7 @@
 #include "engine/runner/runner_test_support.h"
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/app_card.h"
+#include "ui/controls/elided_label.h"
 #include "ui/controls/snack_bar.h"
 #include "ui/dialogs/dialog_test_support.h"
 #include "ui/editors/cash_policy_editor.h"
@@ -78,8 +79,8 @@ class PlanSettingsPageTest : public app::testing::StateTest {
   engine::FinancialPlanPtr draft() { return container->read(app::draftPlanProvider("plan-1")); }
   QLineEdit* field(const char* key) { return testing::fieldOf(*page_, key); }
   QString summaryOf(CollapsibleSection* section) {
-    auto* label = section->findChild<QLabel*>(QStringLiteral("app-card-summary"));
-    return label ? label->text() : QString();
+    auto* label = dynamic_cast<ElidedLabel*>(section->findChild<QLabel*>(QStringLiteral("app-card-summary")));
+    return label ? label->fullText() : QString();
   }
   void leave(QLineEdit* edit) {
     edit->clearFocus();

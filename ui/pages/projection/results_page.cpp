@@ -266,7 +266,9 @@ void ResultsPage::fitAssumptions() {
   const int width = assumptionsScroll_->width();
   const int natural = assumptionsSlot_->hasHeightForWidth() ? assumptionsSlot_->heightForWidth(width)
                                                             : assumptionsSlot_->sizeHint().height();
-  assumptionsScroll_->setFixedHeight(std::min(natural, std::max(height() / 3, 1)));
+  // Folded, they are a short summary that always shows whole.
+  const int room = assumptions_ && !assumptions_->isExpanded() ? natural : std::max(height() / 3, 1);
+  assumptionsScroll_->setFixedHeight(std::min(natural, room));
 }
 
 void ResultsPage::resizeEvent(QResizeEvent* event) {
