@@ -8,6 +8,7 @@
 #include "engine/tax/us/us_household_ages.h"
 #include "engine/tax/us/us_state_income_base.h"
 #include "engine/tax/us/us_state_social_security.h"
+#include "engine/tax/us/us_state_tax_result.h"
 #include "engine/tax/us/us_tax_expense.h"
 
 namespace kestrova::engine {
@@ -72,19 +73,10 @@ TaxEntityCalculation calculateState(const UsTaxEvaluation& evaluation, const Tax
   }
   tax += surtaxes;
 
-  TaxEntityCalculation result;
-  result.stateCapitalLossCarryforward = capital.carryforward;
-  result.stateTaxableIncome = taxableIncome;
-  if (tax <= 0) return result;
-  result.totalLiability = tax;
-  result.stateIncomeTax = tax;
-  if (!evaluation.keepsExpenses()) return result;
-
-  Json notes;
-  if (evaluation.buildsDetails()) {
-    notes = {{"jurisdiction", statePack.unindexed->jurisdictionName},
-             {"taxableOrdinaryIncome", ordinary},
-             {"taxablePreferentialIncome", preferential}};
+  return stateIncomeTaxResult(evaluation, statePack, tax, taxableIncome, capital.carryforward, [&] {
+    Json notes = {{"jurisdiction", statePack.unindexed->jurisdictionName},
+                  {"taxableOrdinaryIncome", ordinary},
+                  {"taxablePreferentialIncome", preferential}};
     if (statePack.unindexed->stateCapitalLoss) {
       notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
       notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
@@ -99,9 +91,8 @@ TaxEntityCalculation calculateState(const UsTaxEvaluation& evaluation, const Tax
     if (surtaxes > 0) notes["surtaxesApplied"] = surtaxes;
     if (socialSecurity.subtraction > 0) notes["socialSecuritySubtraction"] = socialSecurity.subtraction;
     if (socialSecurity.credit > 0) notes["socialSecurityCredit"] = socialSecurity.credit;
-  }
-  keepUsTaxExpense(result, evaluation, statePack, "income_tax", tax, notes);
-  return result;
+    return notes;
+  });
 }
 
 TaxEntityCalculation calculateStateEarlyDistributionTax(const UsTaxEvaluation& evaluation,

@@ -12,7 +12,7 @@
 #include "engine/tax/us/us_payroll_deductions.h"
 #include "engine/tax/us/us_state_income_base.h"
 #include "engine/tax/us/us_state_social_security.h"
-#include "engine/tax/us/us_tax_expense.h"
+#include "engine/tax/us/us_state_tax_result.h"
 
 namespace kestrova::engine {
 namespace {
@@ -254,17 +254,8 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
   }
   tax = floorAtZero(tax);
 
-  TaxEntityCalculation result;
-  result.stateCapitalLossCarryforward = capital.carryforward;
-  result.stateTaxableIncome = taxable;
-  if (!(tax > 0)) return result;
-  result.totalLiability = tax;
-  result.stateIncomeTax = tax;
-  if (!evaluation.keepsExpenses()) return result;
-
-  Json notes;
-  if (evaluation.buildsDetails()) {
-    notes = {{"jurisdiction", statePack.unindexed->jurisdictionName}, {"calculationMode", "state_pipeline"}};
+  return stateIncomeTaxResult(evaluation, statePack, tax, taxable, capital.carryforward, [&] {
+    Json notes = {{"jurisdiction", statePack.unindexed->jurisdictionName}, {"calculationMode", "state_pipeline"}};
     if (statePack.unindexed->stateCapitalLoss) {
       notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
       notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
@@ -288,9 +279,8 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
     for (const auto& [key, value] : adjustments->details.items()) notes[key] = value;
     notes["federalAgi"] = computation.federalAgi;
     notes["federalTaxableIncome"] = computation.federalTaxableIncome;
-  }
-  keepUsTaxExpense(result, evaluation, statePack, "income_tax", tax, notes);
-  return result;
+    return notes;
+  });
 }
 
 TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, const TaxRulePack& statePack) {
@@ -324,26 +314,16 @@ TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, cons
   const double credit = std::min(incomeTax, excise);
   const double tax = excise + incomeTax - credit;
 
-  TaxEntityCalculation result;
-  result.stateTaxableIncome = taxableIncome;
-  if (tax <= 0) return result;
-  result.totalLiability = tax;
-  result.stateIncomeTax = tax;
-  if (!evaluation.keepsExpenses()) return result;
-
-  Json notes;
-  if (evaluation.buildsDetails()) {
-    notes = {{"jurisdiction", statePack.unindexed->jurisdictionName},
-             {"capitalGainsExciseTax", excise},
-             {"capitalGainsTaxableIncome", taxableGains},
-             {"capitalGainsDeduction", deduction},
-             {"capitalGainsDeductionEstimated", rule.deductionYear < year},
-             {"taxableIncome", taxableIncome},
-             {"incomeTaxBeforeCredit", incomeTax},
-             {"capitalGainsIncomeTaxCredit", credit}};
-  }
-  keepUsTaxExpense(result, evaluation, statePack, "income_tax", tax, notes);
-  return result;
+  return stateIncomeTaxResult(evaluation, statePack, tax, taxableIncome, CapitalLossCarryforward{}, [&] {
+    return Json{{"jurisdiction", statePack.unindexed->jurisdictionName},
+                {"capitalGainsExciseTax", excise},
+                {"capitalGainsTaxableIncome", taxableGains},
+                {"capitalGainsDeduction", deduction},
+                {"capitalGainsDeductionEstimated", rule.deductionYear < year},
+                {"taxableIncome", taxableIncome},
+                {"incomeTaxBeforeCredit", incomeTax},
+                {"capitalGainsIncomeTaxCredit", credit}};
+  });
 }
 
 double applyTaxableAdjustments(const std::vector<TaxAdjustmentRule>& rules, TaxDerivedFacts& facts,

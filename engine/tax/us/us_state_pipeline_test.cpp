@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/base/errors.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
@@ -336,6 +339,20 @@ TEST(UsStatePipelineTest, CreditsAreCappedAtTheTaxAndSurtaxesFollowThem) {
   const Json notes = notesOf(result);
   EXPECT_DOUBLE_EQ(notes.at("pipelineCreditsApplied").get<double>(), 1000);
   EXPECT_DOUBLE_EQ(notes.at("surtaxesApplied").get<double>(), 300);
+}
+
+TEST(UsStatePipelineTest, ANanTaxIsChargedNotDroppedAsNoTax) {
+  // A flat rate on a federal AGI that is not a number: the tax is NaN, and it is charged, so the
+  // broken figure shows instead of passing for a tax of 0.
+  const StateFixture fixture(
+      statePackJson({{"filing_statuses", {{"single", {{"liability_method", {{"type", "flat_rate"}, {"rate", 0.05}}}}}}},
+                     {"state_pipeline", {{"starting_base", "federal_agi"}}}}));
+  FederalTaxComputation computation;
+  computation.federalAgi = std::numeric_limits<double>::quiet_NaN();
+  const TaxEntityCalculation result = fixture.run(coloradoContext(), wagesOnly(0), computation);
+  EXPECT_TRUE(std::isnan(result.totalLiability));
+  EXPECT_TRUE(std::isnan(result.stateIncomeTax));
+  EXPECT_TRUE(std::isnan(onlyExpense(result).value));
 }
 
 TEST(UsStatePipelineTest, EachCreditAndSurtaxSeesTheTaxTheRulesBeforeItLeft) {
