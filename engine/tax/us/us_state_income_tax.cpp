@@ -74,24 +74,16 @@ TaxEntityCalculation calculateState(const UsTaxEvaluation& evaluation, const Tax
   tax += surtaxes;
 
   return stateIncomeTaxResult(evaluation, statePack, tax, taxableIncome, capital.carryforward, [&] {
-    Json notes = {{"jurisdiction", statePack.unindexed->jurisdictionName},
-                  {"taxableOrdinaryIncome", ordinary},
-                  {"taxablePreferentialIncome", preferential}};
-    if (statePack.unindexed->stateCapitalLoss) {
-      notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
-      notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
-      notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforward.longTerm;
-    }
-    notes["deductionUsed"] = deduction;
-    notes["exemptionsApplied"] = exemptions;
-    notes["additionalAdjustments"] = retirementAdjustment;
-    notes["ordinaryTax"] = ordinaryTax;
-    notes["preferentialTax"] = preferentialTax;
-    notes["creditsApplied"] = 0.0;
-    if (surtaxes > 0) notes["surtaxesApplied"] = surtaxes;
-    if (socialSecurity.subtraction > 0) notes["socialSecuritySubtraction"] = socialSecurity.subtraction;
-    if (socialSecurity.credit > 0) notes["socialSecurityCredit"] = socialSecurity.credit;
-    return notes;
+    return StateBracketTaxDetails{.taxableOrdinaryIncome = ordinary,
+                                  .taxablePreferentialIncome = preferential,
+                                  .capital = capital,
+                                  .deductionUsed = deduction,
+                                  .exemptionsApplied = exemptions,
+                                  .additionalAdjustments = retirementAdjustment,
+                                  .ordinaryTax = ordinaryTax,
+                                  .preferentialTax = preferentialTax,
+                                  .surtaxesApplied = surtaxes,
+                                  .socialSecurity = socialSecurity};
   });
 }
 
@@ -105,13 +97,9 @@ TaxEntityCalculation calculateStateEarlyDistributionTax(const UsTaxEvaluation& e
   if (!(tax > 0)) return result;
   result.totalLiability = tax;
   if (!evaluation.keepsExpenses()) return result;
-  Json notes;
-  if (evaluation.buildsDetails()) {
-    notes = {{"jurisdiction", statePack.unindexed->jurisdictionName},
-             {"rate", rate},
-             {"earlyDistributions", earlyDistributions}};
-  }
-  keepUsTaxExpense(result, evaluation, statePack, "early_distribution_tax", tax, notes);
+  keepUsTaxExpense(result, evaluation, statePack, "early_distribution_tax", tax, [&] {
+    return StateEarlyDistributionTaxDetails{.rate = rate, .earlyDistributions = earlyDistributions};
+  });
   return result;
 }
 

@@ -530,7 +530,7 @@ TEST(UsStatePipelineTest, StatesWithoutAnEnabledPayrollTaxDeductionShareTheEmpty
                                       *calculator->rulePackForYear(2025, std::string("CO")), cache);
     EXPECT_EQ(adjustments, StateSpecificAdjustments::none());
     EXPECT_TRUE(adjustments->values->empty());
-    EXPECT_TRUE(adjustments->details.empty());
+    EXPECT_FALSE(adjustments->payrollTaxDeduction);
   }
 }
 

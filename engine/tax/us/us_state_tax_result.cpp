@@ -6,7 +6,7 @@ namespace kestrova::engine {
 
 TaxEntityCalculation stateIncomeTaxResult(const UsTaxEvaluation& evaluation, const TaxRulePack& statePack, double tax,
                                           double taxableIncome, const CapitalLossCarryforward& carryforward,
-                                          FunctionRef<Json()> notes) {
+                                          FunctionRef<UsTaxExpenseDetails()> details) {
   TaxEntityCalculation result;
   result.stateCapitalLossCarryforward = carryforward;
   result.stateTaxableIncome = taxableIncome;
@@ -14,7 +14,7 @@ TaxEntityCalculation stateIncomeTaxResult(const UsTaxEvaluation& evaluation, con
   result.totalLiability = tax;
   result.stateIncomeTax = tax;
   if (!evaluation.keepsExpenses()) return result;
-  keepUsTaxExpense(result, evaluation, statePack, "income_tax", tax, evaluation.buildsDetails() ? notes() : Json());
+  keepUsTaxExpense(result, evaluation, statePack, "income_tax", tax, details);
   return result;
 }
 
