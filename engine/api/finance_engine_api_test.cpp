@@ -308,24 +308,19 @@ TEST(FinanceEngineApiTest, APlanOverBeforeItsRunStartsIsRefusedByTheRunAndTheSim
   }
 }
 
-TEST(FinanceEngineApiTest, FailedPaymentIsReadBackFromItsMessage) {
-  const StateError unreadableTime(
-      "Insufficient funds to cover tax payment. requested=1200.0 funded=200.0 remaining=1000.0 eventTime=soon "
-      "strategy=byTaxBucket");
-  const auto stop = OutOfFundsStop::parse(unreadableTime);
-  ASSERT_TRUE(stop);
-  EXPECT_FALSE(stop->eventTime);
-  EXPECT_EQ(stop->details.dump(),
-            R"({"category":"tax payment","fundingFailureCategory":"taxPayment","requested":1200.0,"funded":200.0,)"
-            R"("remaining":1000.0})");
-  EXPECT_FALSE(OutOfFundsStop::parse(StateError("Unable to fund tax settlement.")));
-
+TEST(FinanceEngineApiTest, FailedPaymentIsReadFromItsError) {
   const InsufficientFundsError typed("expense withdrawal", 1200.0, 1000.0, DateTime::utc(2031, 3, 31, 23, 59, 59, 555),
                                      "byTaxBucket");
   EXPECT_STREQ(typed.what(),
                "Insufficient funds to cover expense withdrawal. requested=1200.0 funded=200.0 remaining=1000.0 "
                "eventTime=2031-03-31T23:59:59.555Z strategy=byTaxBucket");
-  EXPECT_EQ(OutOfFundsStop::parse(typed)->eventTime, DateTime::utc(2031, 3, 31, 23, 59, 59, 555));
+  const OutOfFundsStop stop = OutOfFundsStop::of(typed);
+  EXPECT_EQ(stop.eventTime, DateTime::utc(2031, 3, 31, 23, 59, 59, 555));
+  EXPECT_EQ(stop.details.dump(),
+            R"({"category":"expense withdrawal","fundingFailureCategory":"expenseWithdrawal","requested":1200.0,)"
+            R"("funded":200.0,"remaining":1000.0,"eventTime":"2031-03-31T23:59:59.555Z"})");
+  const InsufficientFundsError tax("tax payment", 90.5, 50.5, DateTime::utc(2031, 4, 15), "legacy");
+  EXPECT_EQ(OutOfFundsStop::of(tax).details.at("fundingFailureCategory"), "taxPayment");
 }
 
 TEST(FinanceEngineApiTest, RunStartBecomesTheRunsNow) {

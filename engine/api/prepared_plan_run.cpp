@@ -84,12 +84,11 @@ PlanProjectionRun PreparedPlanRun::replayBatchRun() const {
 PlanProjectionRun PreparedPlanRun::runToTheEnd(PlanExecution& execution) const {
   try {
     execution.processAll();
-  } catch (const std::exception& error) {
-    std::optional<OutOfFundsStop> stop = OutOfFundsStop::parse(error);
-    if (!stop) throw;
+  } catch (const InsufficientFundsError& failed) {
+    OutOfFundsStop stop = OutOfFundsStop::of(failed);
     PlanProjectionRun run = projectionRun(execution);
-    markOutOfFunds(run, stop->eventTime ? stop->eventTime : execution.lastSnapshotTime());
-    run.stopDetails = std::move(stop->details);
+    markOutOfFunds(run, stop.eventTime);
+    run.stopDetails = std::move(stop.details);
     return run;
   }
   PlanProjectionRun run = projectionRun(execution);

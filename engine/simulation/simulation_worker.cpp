@@ -78,8 +78,10 @@ class WorkerSharedInputs {
                                            generators);
       execution->processAll();
       return completedResult(runAssignment, *execution, std::move(generators));
+    } catch (const InsufficientFundsError& failed) {
+      return failedResult(runAssignment, SimulationRunFailure::outOfFunds(failed), execution.get());
     } catch (const std::exception& error) {
-      return failedResult(runAssignment, SimulationRunFailure::of(error), execution.get());
+      return failedResult(runAssignment, SimulationRunFailure::runException(error), execution.get());
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <stop_token>
@@ -591,22 +592,18 @@ TEST(SimulationWorkerRunTest, APayloadTheRunsCannotBeBuiltFromFailsTheBatch) {
   }
 }
 
-TEST(SimulationRunFailureTest, ReadsTheFailedPaymentFromTheErrorsText) {
+TEST(SimulationRunFailureTest, ReadsTheFailedPaymentFromTheErrorItself) {
   const DateTime today = DateTime::utc(2030, 1, 1);
-  const std::string taxPayment =
-      "Insufficient funds to cover tax payment. requested=90.5 funded=40 remaining=50.5 "
-      "eventTime=2031-04-15T00:00:00.000Z strategy=byTaxBucket";
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* name;
-    std::string text;
-    const char* reason;
+    InsufficientFundsError error;
     Json fields;  // beside "error"
     DateTime failureTime;
   };
   const Case cases[] = {
       {"tax payment",
-       taxPayment,
-       "insufficient_funds",
+       InsufficientFundsError("tax payment", 90.5, 50.5, DateTime::utc(2031, 4, 15), "byTaxBucket"),
        {{"fundingFailureCategory", "taxPayment"},
         {"requested", 90.5},
         {"funded", 40.0},
@@ -614,51 +611,42 @@ TEST(SimulationRunFailureTest, ReadsTheFailedPaymentFromTheErrorsText) {
         {"eventTime", "2031-04-15T00:00:00.000Z"},
         {"strategy", "byTaxBucket"}},
        DateTime::utc(2031, 4, 15)},
-      {"wrapped in another message",
-       "Run failed: " + taxPayment + " (settling 2031)",
-       "insufficient_funds",
-       {{"fundingFailureCategory", "taxPayment"},
-        {"requested", 90.5},
-        {"funded", 40.0},
-        {"remaining", 50.5},
-        {"eventTime", "2031-04-15T00:00:00.000Z"},
-        {"strategy", "byTaxBucket"}},
-       DateTime::utc(2031, 4, 15)},
-      {"expense withdrawal without the rest", "Insufficient funds to cover expense withdrawal", "insufficient_funds",
-       Json::object(), today},
-      {"a figure that is no number",
-       "Insufficient funds to cover expense withdrawal. requested=1.2.3 funded=0 remaining=1e3 eventTime=soon "
-       "strategy=byAccountOrder",
-       "insufficient_funds",
+      {"expense withdrawal",
+       InsufficientFundsError("expense withdrawal", 1200.25, 200.5, DateTime::utc(2031, 6, 30, 23, 59, 59),
+                              "byAccountOrder"),
        {{"fundingFailureCategory", "expenseWithdrawal"},
-        {"funded", 0.0},
-        {"remaining", 1000.0},
-        {"eventTime", "soon"},
+        {"requested", 1200.25},
+        {"funded", 999.75},
+        {"remaining", 200.5},
+        {"eventTime", "2031-06-30T23:59:59.000Z"},
         {"strategy", "byAccountOrder"}},
+       DateTime::utc(2031, 6, 30, 23, 59, 59)},
+      // The text alone reports figures that are not numbers.
+      {"a figure that is no number",
+       InsufficientFundsError("expense withdrawal", nan, 10, DateTime::utc(2031, 6, 30), "legacy"), Json::object(),
        today},
-      {"another payment", "Insufficient funds to cover a gift", "run_exception", Json::object(), today},
-      {"any other error", "Cash boundaries must be finite and nonnegative", "run_exception", Json::object(), today},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SimulationRunFailure failure = SimulationRunFailure::of(std::runtime_error(c.text));
-    Json expected{{"error", c.text}};
+    const SimulationRunFailure failure = SimulationRunFailure::outOfFunds(c.error);
+    Json expected{{"error", c.error.what()}};
     expected.update(c.fields);
-    EXPECT_EQ(failure.reason, c.reason);
+    EXPECT_EQ(failure.reason, "insufficient_funds");
     EXPECT_EQ(failure.details, expected);
     EXPECT_EQ(failure.failureTime(today), c.failureTime);
   }
 }
 
-TEST(SimulationRunFailureTest, ReadsTheSameFieldsFromTheErrorItself) {
-  const InsufficientFundsError error("expense withdrawal", 1200.25, 200.5, DateTime::utc(2031, 6, 30, 23, 59, 59),
-                                     "byTaxBucket");
-  const SimulationRunFailure typed = SimulationRunFailure::of(error);
-  const SimulationRunFailure fromText = SimulationRunFailure::of(std::runtime_error(error.what()));
-  EXPECT_EQ(typed.reason, "insufficient_funds");
-  EXPECT_EQ(typed.details, fromText.details);
-  EXPECT_EQ(typed.details["funded"], 999.75);
-  EXPECT_EQ(typed.failureTime(DateTime::utc(2030, 1, 1)), DateTime::utc(2031, 6, 30, 23, 59, 59));
+TEST(SimulationRunFailureTest, AnyOtherErrorIsARunExceptionWhateverItsText) {
+  const DateTime today = DateTime::utc(2030, 1, 1);
+  for (const std::string text : {"Insufficient funds to cover tax payment. requested=90.5 funded=40 remaining=50.5 "
+                                 "eventTime=2031-04-15T00:00:00.000Z strategy=byTaxBucket",
+                                 "Cash boundaries must be finite and nonnegative"}) {
+    const SimulationRunFailure failure = SimulationRunFailure::runException(StateError(text));
+    EXPECT_EQ(failure.reason, "run_exception");
+    EXPECT_EQ(failure.details, Json({{"error", text}}));
+    EXPECT_EQ(failure.failureTime(today), today);
+  }
 }
 
 TEST(SimulationWorkerPayloadTest, CrossesAsJsonAndBack) {

@@ -70,24 +70,18 @@ TaxEntityCalculation calculateLocal(const UsTaxEvaluation& evaluation, const Tax
   TaxEntityCalculation result;
   result.totalLiability = tax;
   if (!evaluation.keepsExpenses()) return result;
-  Json notes;
-  if (evaluation.buildsDetails()) {
-    const auto localityCode = localPack.jurisdictionKey().qualifiedLocalityCode();
-    notes = {{"jurisdiction", localPack.unindexed->jurisdictionName},
-             {"calculationMode", "local_pipeline"},
-             {"localityCode", localityCode ? Json(*localityCode) : Json()},
-             {"localBaseSource", std::string(jsonName(pipeline.startingBase))},
-             {"localStartingIncome", startingIncome},
-             {"subtractionsApplied", subtractions},
-             {"exemptionsApplied", exemptions},
-             {"taxableIncome", taxable},
-             {"taxBeforeCredits", taxBeforeCredits},
-             {"creditsApplied", credits},
-             {"stateTaxableIncome", state.stateTaxableIncome},
-             {"stateIncomeTax", state.stateIncomeTax},
-             {"federalAgi", computation.federalAgi}};
-  }
-  keepUsTaxExpense(result, evaluation, localPack, "income_tax", tax, notes);
+  keepUsTaxExpense(result, evaluation, localPack, "income_tax", tax, [&] {
+    return LocalIncomeTaxDetails{.localBaseSource = pipeline.startingBase,
+                                 .localStartingIncome = startingIncome,
+                                 .subtractionsApplied = subtractions,
+                                 .exemptionsApplied = exemptions,
+                                 .taxableIncome = taxable,
+                                 .taxBeforeCredits = taxBeforeCredits,
+                                 .creditsApplied = credits,
+                                 .stateTaxableIncome = state.stateTaxableIncome,
+                                 .stateIncomeTax = state.stateIncomeTax,
+                                 .federalAgi = computation.federalAgi};
+  });
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/tax/us/us_household_ages.h"
 #include "engine/tax/us/us_state_income_base.h"
 #include "engine/tax/us/us_state_social_security.h"
+#include "engine/tax/us/us_state_tax_result.h"
 #include "engine/tax/us/us_tax_expense.h"
 
 namespace kestrova::engine {
@@ -72,36 +73,18 @@ TaxEntityCalculation calculateState(const UsTaxEvaluation& evaluation, const Tax
   }
   tax += surtaxes;
 
-  TaxEntityCalculation result;
-  result.stateCapitalLossCarryforward = capital.carryforward;
-  result.stateTaxableIncome = taxableIncome;
-  if (tax <= 0) return result;
-  result.totalLiability = tax;
-  result.stateIncomeTax = tax;
-  if (!evaluation.keepsExpenses()) return result;
-
-  Json notes;
-  if (evaluation.buildsDetails()) {
-    notes = {{"jurisdiction", statePack.unindexed->jurisdictionName},
-             {"taxableOrdinaryIncome", ordinary},
-             {"taxablePreferentialIncome", preferential}};
-    if (statePack.unindexed->stateCapitalLoss) {
-      notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
-      notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
-      notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforward.longTerm;
-    }
-    notes["deductionUsed"] = deduction;
-    notes["exemptionsApplied"] = exemptions;
-    notes["additionalAdjustments"] = retirementAdjustment;
-    notes["ordinaryTax"] = ordinaryTax;
-    notes["preferentialTax"] = preferentialTax;
-    notes["creditsApplied"] = 0.0;
-    if (surtaxes > 0) notes["surtaxesApplied"] = surtaxes;
-    if (socialSecurity.subtraction > 0) notes["socialSecuritySubtraction"] = socialSecurity.subtraction;
-    if (socialSecurity.credit > 0) notes["socialSecurityCredit"] = socialSecurity.credit;
-  }
-  keepUsTaxExpense(result, evaluation, statePack, "income_tax", tax, notes);
-  return result;
+  return stateIncomeTaxResult(evaluation, statePack, tax, taxableIncome, capital.carryforward, [&] {
+    return StateBracketTaxDetails{.taxableOrdinaryIncome = ordinary,
+                                  .taxablePreferentialIncome = preferential,
+                                  .capital = capital,
+                                  .deductionUsed = deduction,
+                                  .exemptionsApplied = exemptions,
+                                  .additionalAdjustments = retirementAdjustment,
+                                  .ordinaryTax = ordinaryTax,
+                                  .preferentialTax = preferentialTax,
+                                  .surtaxesApplied = surtaxes,
+                                  .socialSecurity = socialSecurity};
+  });
 }
 
 TaxEntityCalculation calculateStateEarlyDistributionTax(const UsTaxEvaluation& evaluation,
@@ -114,13 +97,9 @@ TaxEntityCalculation calculateStateEarlyDistributionTax(const UsTaxEvaluation& e
   if (!(tax > 0)) return result;
   result.totalLiability = tax;
   if (!evaluation.keepsExpenses()) return result;
-  Json notes;
-  if (evaluation.buildsDetails()) {
-    notes = {{"jurisdiction", statePack.unindexed->jurisdictionName},
-             {"rate", rate},
-             {"earlyDistributions", earlyDistributions}};
-  }
-  keepUsTaxExpense(result, evaluation, statePack, "early_distribution_tax", tax, notes);
+  keepUsTaxExpense(result, evaluation, statePack, "early_distribution_tax", tax, [&] {
+    return StateEarlyDistributionTaxDetails{.rate = rate, .earlyDistributions = earlyDistributions};
+  });
   return result;
 }
 

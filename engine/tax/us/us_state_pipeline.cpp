@@ -12,7 +12,7 @@
 #include "engine/tax/us/us_payroll_deductions.h"
 #include "engine/tax/us/us_state_income_base.h"
 #include "engine/tax/us/us_state_social_security.h"
-#include "engine/tax/us/us_tax_expense.h"
+#include "engine/tax/us/us_state_tax_result.h"
 
 namespace kestrova::engine {
 namespace {
@@ -41,9 +41,8 @@ struct PipelineTotals {
   double credits = 0;
   double socialSecurityCredit = 0;
   double surtaxes = 0;
-  // Null until filled, which it is only when the entities carry their details: an empty object
-  // would cost an allocation at every evaluation.
-  Json classDetails;
+  // Filled only when the entities carry their details.
+  std::vector<NamedTaxDetail> classDetails;
 };
 
 // The tax of the income classes and of the residual at the base rate, into `totals`.
@@ -56,16 +55,16 @@ void taxIncomeClasses(const TaxIncomeClassSchedule& schedule, const TaxDerivedFa
     const double amount = std::min(floorAtZero(evaluateTaxValueRule(incomeClass.amount, facts)), remaining);
     const double tax = amount == 0 ? 0.0 : evaluateTaxLiabilityMethod(facts, incomeClass.liabilityMethod, amount);
     if (build) {
-      totals.classDetails[incomeClass.taxableDetail] = amount;
-      totals.classDetails[incomeClass.taxDetail] = tax;
+      totals.classDetails.push_back({incomeClass.taxableDetail, amount});
+      totals.classDetails.push_back({incomeClass.taxDetail, tax});
     }
     (incomeClass.reporting == TaxIncomeClassReporting::preferential ? totals.preferentialTax : totals.classSum) += tax;
     remaining -= amount;
   }
   totals.ordinaryTax = schedule.baseRate * remaining;
   if (build) {
-    totals.classDetails[schedule.residualTaxableDetail] = remaining;
-    totals.classDetails[schedule.residualTaxDetail] = totals.ordinaryTax;
+    totals.classDetails.push_back({schedule.residualTaxableDetail, remaining});
+    totals.classDetails.push_back({schedule.residualTaxDetail, totals.ordinaryTax});
   }
 }
 
@@ -113,9 +112,8 @@ std::shared_ptr<const StateSpecificAdjustments> buildStateSpecificAdjustments(co
   const PayrollTaxDeductionComputation deduction = computePayrollTaxDeduction(context, breakdown, federalPack, *rule);
   StateSpecificAdjustments adjustments{
       .values = std::make_shared<const TaxNamedValues>(TaxNamedValues{{"payroll_tax_deduction", deduction.applied}}),
-      .details = {{"payrollTaxDeductionApplied", deduction.applied}, {"payrollTaxDeductionSource", deduction.source}},
+      .payrollTaxDeduction = deduction,
   };
-  if (deduction.conservativeOwnerFallback) adjustments.details["payrollTaxDeductionConservativeOwnerFallback"] = true;
 
   cache.key = key;
   cache.breakdown = breakdown.shared_from_this();
@@ -254,43 +252,26 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
   }
   tax = floorAtZero(tax);
 
-  TaxEntityCalculation result;
-  result.stateCapitalLossCarryforward = capital.carryforward;
-  result.stateTaxableIncome = taxable;
-  if (!(tax > 0)) return result;
-  result.totalLiability = tax;
-  result.stateIncomeTax = tax;
-  if (!evaluation.keepsExpenses()) return result;
-
-  Json notes;
-  if (evaluation.buildsDetails()) {
-    notes = {{"jurisdiction", statePack.unindexed->jurisdictionName}, {"calculationMode", "state_pipeline"}};
-    if (statePack.unindexed->stateCapitalLoss) {
-      notes["capitalLossAppliedAgainstOtherIncome"] = capital.lossAppliedAgainstOtherIncome;
-      notes["stateCapitalLossCarryforwardShortTerm"] = capital.carryforward.shortTerm;
-      notes["stateCapitalLossCarryforwardLongTerm"] = capital.carryforward.longTerm;
-    }
-    notes["stateStartingIncome"] = startingIncome;
-    notes["retirementAdjustmentsApplied"] = retirement;
-    notes["taxableIncome"] = taxable;
-    notes["subtractionsApplied"] = totals.subtractions;
-    notes["deductionsApplied"] = totals.deductions;
-    notes["exemptionsApplied"] = totals.exemptions;
-    notes["addbacksApplied"] = totals.addbacks;
-    notes["ordinaryTax"] = totals.ordinaryTax;
-    notes["preferentialTax"] = totals.preferentialTax;
-    notes["pipelineCreditsApplied"] = totals.credits;
-    if (socialSecurity.subtraction > 0) notes["socialSecuritySubtraction"] = socialSecurity.subtraction;
-    if (totals.socialSecurityCredit > 0) notes["socialSecurityCreditApplied"] = totals.socialSecurityCredit;
-    notes["externalCreditsApplied"] = 0.0;
-    notes["surtaxesApplied"] = totals.classExcess + totals.surtaxes;
-    for (const auto& [key, value] : totals.classDetails.items()) notes[key] = value;
-    for (const auto& [key, value] : adjustments->details.items()) notes[key] = value;
-    notes["federalAgi"] = computation.federalAgi;
-    notes["federalTaxableIncome"] = computation.federalTaxableIncome;
-  }
-  keepUsTaxExpense(result, evaluation, statePack, "income_tax", tax, notes);
-  return result;
+  return stateIncomeTaxResult(evaluation, statePack, tax, taxable, capital.carryforward, [&] {
+    return StatePipelineTaxDetails{.capital = capital,
+                                   .stateStartingIncome = startingIncome,
+                                   .retirementAdjustmentsApplied = retirement,
+                                   .taxableIncome = taxable,
+                                   .subtractionsApplied = totals.subtractions,
+                                   .deductionsApplied = totals.deductions,
+                                   .exemptionsApplied = totals.exemptions,
+                                   .addbacksApplied = totals.addbacks,
+                                   .ordinaryTax = totals.ordinaryTax,
+                                   .preferentialTax = totals.preferentialTax,
+                                   .pipelineCreditsApplied = totals.credits,
+                                   .socialSecuritySubtraction = socialSecurity.subtraction,
+                                   .socialSecurityCreditApplied = totals.socialSecurityCredit,
+                                   .surtaxesApplied = totals.classExcess + totals.surtaxes,
+                                   .incomeClasses = std::move(totals.classDetails),
+                                   .payrollTaxDeduction = adjustments->payrollTaxDeduction,
+                                   .federalAgi = computation.federalAgi,
+                                   .federalTaxableIncome = computation.federalTaxableIncome};
+  });
 }
 
 TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, const TaxRulePack& statePack) {
@@ -324,26 +305,15 @@ TaxEntityCalculation calculateWashington(const UsTaxEvaluation& evaluation, cons
   const double credit = std::min(incomeTax, excise);
   const double tax = excise + incomeTax - credit;
 
-  TaxEntityCalculation result;
-  result.stateTaxableIncome = taxableIncome;
-  if (tax <= 0) return result;
-  result.totalLiability = tax;
-  result.stateIncomeTax = tax;
-  if (!evaluation.keepsExpenses()) return result;
-
-  Json notes;
-  if (evaluation.buildsDetails()) {
-    notes = {{"jurisdiction", statePack.unindexed->jurisdictionName},
-             {"capitalGainsExciseTax", excise},
-             {"capitalGainsTaxableIncome", taxableGains},
-             {"capitalGainsDeduction", deduction},
-             {"capitalGainsDeductionEstimated", rule.deductionYear < year},
-             {"taxableIncome", taxableIncome},
-             {"incomeTaxBeforeCredit", incomeTax},
-             {"capitalGainsIncomeTaxCredit", credit}};
-  }
-  keepUsTaxExpense(result, evaluation, statePack, "income_tax", tax, notes);
-  return result;
+  return stateIncomeTaxResult(evaluation, statePack, tax, taxableIncome, CapitalLossCarryforward{}, [&] {
+    return WashingtonTaxDetails{.capitalGainsExciseTax = excise,
+                                .capitalGainsTaxableIncome = taxableGains,
+                                .capitalGainsDeduction = deduction,
+                                .capitalGainsDeductionEstimated = rule.deductionYear < year,
+                                .taxableIncome = taxableIncome,
+                                .incomeTaxBeforeCredit = incomeTax,
+                                .capitalGainsIncomeTaxCredit = credit};
+  });
 }
 
 double applyTaxableAdjustments(const std::vector<TaxAdjustmentRule>& rules, TaxDerivedFacts& facts,

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/base/errors.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
@@ -338,6 +341,20 @@ TEST(UsStatePipelineTest, CreditsAreCappedAtTheTaxAndSurtaxesFollowThem) {
   EXPECT_DOUBLE_EQ(notes.at("surtaxesApplied").get<double>(), 300);
 }
 
+TEST(UsStatePipelineTest, ANanTaxIsChargedNotDroppedAsNoTax) {
+  // A flat rate on a federal AGI that is not a number: the tax is NaN, and it is charged, so the
+  // broken figure shows instead of passing for a tax of 0.
+  const StateFixture fixture(
+      statePackJson({{"filing_statuses", {{"single", {{"liability_method", {{"type", "flat_rate"}, {"rate", 0.05}}}}}}},
+                     {"state_pipeline", {{"starting_base", "federal_agi"}}}}));
+  FederalTaxComputation computation;
+  computation.federalAgi = std::numeric_limits<double>::quiet_NaN();
+  const TaxEntityCalculation result = fixture.run(coloradoContext(), wagesOnly(0), computation);
+  EXPECT_TRUE(std::isnan(result.totalLiability));
+  EXPECT_TRUE(std::isnan(result.stateIncomeTax));
+  EXPECT_TRUE(std::isnan(onlyExpense(result).value));
+}
+
 TEST(UsStatePipelineTest, EachCreditAndSurtaxSeesTheTaxTheRulesBeforeItLeft) {
   // A tax of 1,000; half of it is 500 off, half of the 500 left 250 off; a tenth of the 250 left
   // adds 25, a tenth of the 275 then 27.5.
@@ -513,7 +530,7 @@ TEST(UsStatePipelineTest, StatesWithoutAnEnabledPayrollTaxDeductionShareTheEmpty
                                       *calculator->rulePackForYear(2025, std::string("CO")), cache);
     EXPECT_EQ(adjustments, StateSpecificAdjustments::none());
     EXPECT_TRUE(adjustments->values->empty());
-    EXPECT_TRUE(adjustments->details.empty());
+    EXPECT_FALSE(adjustments->payrollTaxDeduction);
   }
 }
 

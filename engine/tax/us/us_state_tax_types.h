@@ -1,9 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "engine/base/json.h"
 #include "engine/tax/capital_loss_carryforward.h"
 #include "engine/tax/tax_derived_facts.h"
 #include "engine/tax/us/usa_income_breakdown.h"
@@ -39,11 +39,11 @@ struct DerivedPayrollTaxAmounts {
   bool conservativeOwnerFallback = false;
 };
 
-// Values a state pipeline may reference by name ("payroll_tax_deduction"), with the entries
-// they add to the notes of the state income tax expense.
+// Values a state pipeline may reference by name ("payroll_tax_deduction"), with the deduction
+// they come from for the notes of the state income tax expense.
 struct StateSpecificAdjustments {
   std::shared_ptr<const TaxNamedValues> values;  // never null
-  Json details = Json::object();
+  std::optional<PayrollTaxDeductionComputation> payrollTaxDeduction;
 
   // The one without values or details, shared by every state that has none.
   static const std::shared_ptr<const StateSpecificAdjustments>& none();

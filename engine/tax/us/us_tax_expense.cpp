@@ -50,4 +50,10 @@ void keepUsTaxExpense(TaxEntityCalculation& step, const UsTaxEvaluation& evaluat
                                           .type = type});
 }
 
+void keepUsTaxExpense(TaxEntityCalculation& step, const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
+                      std::string_view component, double amount, FunctionRef<UsTaxExpenseDetails()> details) {
+  keepUsTaxExpense(step, evaluation, pack, component, amount,
+                   evaluation.buildsDetails() ? usTaxExpenseNotes(pack, details()) : Json());
+}
+
 }  // namespace kestrova::engine

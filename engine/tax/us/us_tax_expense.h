@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/base/date_time.h"
+#include "engine/base/function_ref.h"
 #include "engine/base/json.h"
 #include "engine/state/entity.h"
 #include "engine/state/income_type.h"
@@ -12,6 +13,7 @@
 #include "engine/tax/rules/tax_rule_pack.h"
 #include "engine/tax/us/us_tax_computation_types.h"
 #include "engine/tax/us/us_tax_evaluation.h"
+#include "engine/tax/us/us_tax_expense_details.h"
 
 namespace kestrova::engine {
 
@@ -34,5 +36,10 @@ EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxF
 void keepUsTaxExpense(TaxEntityCalculation& step, const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
                       std::string_view component, double amount, const Json& details,
                       ExpenseType type = ExpenseType::customExpense);
+
+// The same with notes made from the typed details `details` gives, asked for only when the
+// evaluation builds details.
+void keepUsTaxExpense(TaxEntityCalculation& step, const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
+                      std::string_view component, double amount, FunctionRef<UsTaxExpenseDetails()> details);
 
 }  // namespace kestrova::engine
