@@ -9,6 +9,7 @@
 // "impactBar" is the Projection tab of the first plan with a draft that adds a 12,000 a year expense, once its impact
 // comparisons are in. VIEW "simulationResults" is the Simulation tab of the first plan after a run of its simulation.
 // VIEW "simulationScenario" is the same scrolled to its scenario card, with the year-by-year table open.
+// VIEW "simulationDistribution" is the same scrolled to its final net worth distribution.
 // VIEW "rothConversions" is the Plan Settings tab scrolled to its Roth conversion strategies, one of them open. VIEW
 // "solverAnswer" is Find Answers with a finished answer to the spending question on the quick numbers, measured by
 // one steady projection. VIEW "helpPicture/<id>" renders the page area of a help picture ("find-answers",
@@ -57,6 +58,7 @@
 #include "ui/pages/cashflow/cash_flow_page.h"
 #include "ui/pages/plansettings/plan_settings_page.h"
 #include "ui/pages/solver/solver_answer_card.h"
+#include "ui/results/net_worth_percentiles_panel.h"
 #include "ui/results/results_panel_binding.h"
 #include "ui/results/scenario_projection_card.h"
 #include "ui/shell/app_root.h"
@@ -521,7 +523,9 @@ int main(int argc, char** argv) {
   const bool incomeDialog = request.view == QLatin1String("incomeDialog");
   const bool impactBar = request.view == QLatin1String("impactBar");
   const bool simulationScenario = request.view == QLatin1String("simulationScenario");
-  const bool simulationResults = simulationScenario || request.view == QLatin1String("simulationResults");
+  const bool simulationDistribution = request.view == QLatin1String("simulationDistribution");
+  const bool simulationResults =
+      simulationScenario || simulationDistribution || request.view == QLatin1String("simulationResults");
   const bool rothConversions = request.view == QLatin1String("rothConversions");
   const bool solverAnswer = request.view == QLatin1String("solverAnswer");
   const std::optional<HelpPicture> helpPicture =
@@ -560,6 +564,9 @@ int main(int argc, char** argv) {
   if (impactBar) raiseSpending(container);
   if (simulationResults) runSimulation(container);
   if (simulationScenario) showScenarioTable(*window, container);
+  if (simulationDistribution) {
+    if (auto* panel = window->findChild<ui::NetWorthPercentilesPanel*>()) ui::scrollIntoView(*panel);
+  }
   if (rothConversions) openRothConversions(*window, container);
   if (solverAnswer) {
     answerQuickSpending(container);

@@ -1,8 +1,14 @@
 #include "ui/results/net_worth_percentiles_panel.h"
 
-#include <QGridLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/shaping/simulation_notes.h"
 #include "ui/text/plain_label.h"
@@ -12,12 +18,103 @@ namespace kestrova::ui {
 
 namespace {
 
-QLabel* cell(const QString& text, Qt::Alignment alignment) {
-  QLabel* label = plainLabel(text);
-  label->setAlignment(alignment | Qt::AlignVCenter);
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  return label;
+// The gap between the two columns, split between them, and the room between two lines.
+constexpr int columnGap = Spacing::xl;
+constexpr int lineGap = Spacing::sm;
+
+// Draws a cell's text where a label's would stand: clear of its half of the gap between the
+// columns, without the style's own margin beside the text, and never cut short.
+class PercentileCellDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem cell(option);
+    const int margin = textMargin(option.widget);
+    cell.rect = index.column() == 0 ? option.rect.adjusted(-margin, 0, margin - columnGap / 2, 0)
+                                    : option.rect.adjusted(columnGap / 2 - margin, 0, margin, 0);
+    cell.textElideMode = Qt::ElideNone;
+    QStyledItemDelegate::paint(painter, cell, index);
+  }
+
+ private:
+  static int textMargin(const QWidget* view) {
+    const QStyle* style = view ? view->style() : QApplication::style();
+    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  }
+};
+
+// The room a label of the text would take.
+QSize labelSize(const QFontMetrics& metrics, const QString& text) {
+  return metrics.boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::TextSingleLine, text).size();
 }
+
+// The table as large as its heading and lines, each column as wide as its widest text and its
+// half of the gap, so that the page scrolls, not the table. Tab passes through it; the arrow keys
+// move between cells, and the cells chosen are copied as lines of tab-separated texts.
+class PercentileTableView : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+  void refit() {
+    ensurePolished();
+    horizontalHeader()->ensurePolished();
+    const QFontMetrics cells = fontMetrics();
+    const QFontMetrics headings = horizontalHeader()->fontMetrics();
+    int tallest = 0;
+    for (int column = 0; column < model()->columnCount(); ++column) {
+      QSize widest = labelSize(headings, model()->headerData(column, Qt::Horizontal).toString());
+      for (int row = 0; row < model()->rowCount(); ++row) {
+        widest = widest.expandedTo(labelSize(cells, model()->index(row, column).data().toString()));
+      }
+      setColumnWidth(column, widest.width() + columnGap / 2);
+      tallest = std::max(tallest, widest.height());
+    }
+    verticalHeader()->setDefaultSectionSize(tallest + lineGap);
+    horizontalHeader()->setFixedHeight(tallest + lineGap);
+    updateGeometry();
+  }
+
+  QSize sizeHint() const override {
+    return {horizontalHeader()->length() + 2 * frameWidth(),
+            horizontalHeader()->height() + verticalHeader()->length() + 2 * frameWidth()};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      copyChosenCells();
+      event->accept();
+      return;
+    }
+    QTableView::keyPressEvent(event);
+  }
+
+  void changeEvent(QEvent* event) override {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) refit();
+  }
+
+ private:
+  void copyChosenCells() {
+    QModelIndexList chosen = selectionModel()->selectedIndexes();
+    if (chosen.isEmpty()) return;
+    std::sort(chosen.begin(), chosen.end());
+    QStringList lines;
+    int lineRow = -1;
+    for (const QModelIndex& cell : chosen) {
+      if (cell.row() != lineRow) {
+        lines << QString();
+        lineRow = cell.row();
+      } else {
+        lines.back() += QLatin1Char('\t');
+      }
+      lines.back() += cell.data().toString();
+    }
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+  }
+};
 
 }  // namespace
 
@@ -41,17 +138,36 @@ NetWorthPercentilesPanel::NetWorthPercentilesPanel(QWidget* parent)
   inner->addSpacing(Spacing::xs);
   subtitle_->setProperty("textRole", "small");
   inner->addWidget(subtitle_);
-  inner->addSpacing(Spacing::md);
-  table_ = new QGridLayout;
-  table_->setHorizontalSpacing(Spacing::xl);
-  table_->setVerticalSpacing(Spacing::sm);
-  QLabel* percentile = cell(QStringLiteral("Percentile"), Qt::AlignLeft);
-  QLabel* netWorth = cell(QStringLiteral("Net worth"), Qt::AlignRight);
-  for (QLabel* header : {percentile, netWorth}) header->setProperty("weight", "semibold");
-  table_->addWidget(percentile, 0, 0);
-  table_->addWidget(netWorth, 0, 1);
-  table_->setColumnStretch(2, 1);
-  inner->addLayout(table_);
+  // The heading's line holds half a line's gap above its text.
+  inner->addSpacing(Spacing::md - lineGap / 2);
+
+  auto* view = new PercentileTableView;
+  view_ = view;
+  view_->setObjectName(QStringLiteral("net-worth-percentiles-table"));
+  view_->setAccessibleName(QStringLiteral("Final Net Worth Distribution"));
+  // The theme's look of this table; set before anything asks the style for a size.
+  view_->setProperty("percentileTable", true);
+  view_->setModel(&model_);
+  view_->setItemDelegate(new PercentileCellDelegate(view_));
+  view_->verticalHeader()->hide();
+  view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view_->horizontalHeader()->setSectionsClickable(false);
+  view_->horizontalHeader()->setHighlightSections(false);
+  view_->horizontalHeader()->setMinimumSectionSize(0);
+  view_->horizontalHeader()->setFocusPolicy(Qt::NoFocus);
+  view_->setShowGrid(false);
+  view_->setWordWrap(false);
+  view_->setFrameShape(QFrame::NoFrame);
+  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  view_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  view_->setTabKeyNavigation(false);
+  connect(&model_, &NetWorthPercentileModel::rowsSet, view_, [view] { view->refit(); });
+  inner->addWidget(view_, 0, Qt::AlignLeft);
   setInput(nullptr, app::MoneyDisplayMode::todayMoney);
 }
 
@@ -70,22 +186,10 @@ void NetWorthPercentilesPanel::setInput(std::shared_ptr<const engine::Simulation
                   : std::vector<NetWorthPercentileRow>{};
   empty_->setVisible(rows_.empty());
   content_->setVisible(!rows_.empty());
-  if (rows_.empty()) return;
-  subtitle_->setText(QStringLiteral("Percentiles across %1 runs.").arg(result_->metrics.totalRuns));
-  while (cells_.size() < rows_.size()) {
-    const int row = static_cast<int>(cells_.size()) + 1;
-    cells_.emplace_back(cell({}, Qt::AlignLeft), cell({}, Qt::AlignRight));
-    table_->addWidget(cells_.back().first, row, 0);
-    table_->addWidget(cells_.back().second, row, 1);
+  if (!rows_.empty()) {
+    subtitle_->setText(QStringLiteral("Percentiles across %1 runs.").arg(result_->metrics.totalRuns));
   }
-  for (size_t i = 0; i < cells_.size(); ++i) {
-    const bool shown = i < rows_.size();
-    cells_[i].first->setVisible(shown);
-    cells_[i].second->setVisible(shown);
-    if (!shown) continue;
-    cells_[i].first->setText(rows_[i].percentile);
-    cells_[i].second->setText(rows_[i].netWorth);
-  }
+  model_.setRows(rows_);
 }
 
 }  // namespace kestrova::ui

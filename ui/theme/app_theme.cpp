@@ -191,6 +191,16 @@ QString AppTheme::styleSheet() const {
                "QTableView[comparisonTable=\"true\"] QHeaderView::section { background: transparent; color: %1; "
                "border: none; padding: 0 6px 4px 6px; }")
                .arg(css(s.onSurfaceVariant));
+  // The final net worth distribution: lines of text without frame or fill, under headings in the
+  // same text, semi-bold.
+  rules << QStringLiteral("QTableView[percentileTable=\"true\"] { border: none; background: transparent; }");
+  rules << QStringLiteral(
+      "QTableView[percentileTable=\"true\"] QHeaderView { background: transparent; border: none; "
+      "font-weight: 600; }");
+  rules << QStringLiteral(
+               "QTableView[percentileTable=\"true\"] QHeaderView::section { background: transparent; color: %1; "
+               "border: none; padding: 0; }")
+               .arg(css(s.onSurface));
   rules << QStringLiteral("QDialog { background: %1; }").arg(css(s.surfaceContainerHigh));
   rules << QStringLiteral("QToolTip { background: %1; color: %2; border: none; padding: 4px 8px; }")
                .arg(css(s.inverseSurface), css(s.onInverseSurface));
