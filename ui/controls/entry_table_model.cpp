@@ -12,7 +12,7 @@ QString cellOf(const DataRow& row, size_t column) {
 
 }  // namespace
 
-EntryTableModel::EntryTableModel(QObject* parent) : KeyedRowsTableModel(parent) {}
+EntryTableModel::EntryTableModel(QObject* parent) : KeyedRowsModel(parent) {}
 
 void EntryTableModel::setEntries(std::vector<DataColumn> columns, std::vector<DataRow> rows) {
   if (columns != columns_ || keysRepeat(rows) || keysRepeat(rows_)) {

@@ -1,16 +1,17 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <vector>
 
 #include "ui/controls/data_table_content.h"
-#include "ui/controls/keyed_rows_table_model.h"
+#include "ui/controls/keyed_rows_model.h"
 
 namespace kestrova::ui {
 
 // The entries of a list as a table: a row per entry with its data columns, then the column of
 // the row's actions and a filler. New rows arrive as changes by their keys; other columns, or
 // keys that repeat, reset it.
-class EntryTableModel : public KeyedRowsTableModel<DataRow> {
+class EntryTableModel : public KeyedRowsModel<QAbstractTableModel, DataRow> {
   Q_OBJECT
 
  public:

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/controls/keyed_rows_model.h"
+
 namespace kestrova::ui {
 
 // One tile of a picker grid: a box to tick with its title and, under it, an optional note.
@@ -22,12 +24,11 @@ struct PickerTile {
   bool operator==(const PickerTile&) const = default;
 };
 
-// The tiles of one picker grid, in their order. A new set of tiles arrives as changes, so that
-// the view keeps its current tile and its place: tiles whose id is gone are removed, new ids
-// inserted where they stand, then the tiles that differ are told. Tiles that change order, or ids
-// that repeat, reset it. Ticking a tile asks the owner, whose next set of tiles shows the tick:
-// a tile always shows what is stored.
-class PickerTileModel : public QAbstractListModel {
+// The tiles of one picker grid, in their order. A new set of tiles arrives as changes by id (see
+// KeyedRowsModel), so that the view keeps its current tile and its place; tiles that change
+// order, or ids that repeat, reset it. Ticking a tile asks the owner, whose next set of tiles
+// shows the tick: a tile always shows what is stored.
+class PickerTileModel : public KeyedRowsModel<QAbstractListModel, PickerTile, &PickerTile::id> {
   Q_OBJECT
 
  public:
@@ -36,11 +37,10 @@ class PickerTileModel : public QAbstractListModel {
   explicit PickerTileModel(QObject* parent = nullptr);
 
   void setTiles(std::vector<PickerTile> tiles);
-  const std::vector<PickerTile>& tiles() const { return tiles_; }
+  const std::vector<PickerTile>& tiles() const { return rows_; }
   // The row of the tile with that key; -1 when none has it.
   int rowOfKey(const QString& key) const;
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -50,11 +50,7 @@ class PickerTileModel : public QAbstractListModel {
   void tileToggled(const std::string& id);
 
  private:
-  void removeTilesMissingFrom(const std::vector<PickerTile>& next);
-  void insertTilesNewIn(std::vector<PickerTile>& next);
-  void takeChangedTiles(std::vector<PickerTile>& next);
-
-  std::vector<PickerTile> tiles_;
+  void takeRow(int row, PickerTile& next) override;
 };
 
 }  // namespace kestrova::ui

@@ -32,7 +32,7 @@ QVariant fontOf(const PlanComparisonCell& cell) {
 
 }  // namespace
 
-PlanComparisonModel::PlanComparisonModel(QObject* parent) : KeyedRowsTableModel(parent) {}
+PlanComparisonModel::PlanComparisonModel(QObject* parent) : KeyedRowsModel(parent) {}
 
 void PlanComparisonModel::setRows(const std::vector<PlanComparisonRow>& rows, app::MoneyDisplayMode mode) {
   std::vector<PlanComparisonLine> next = linesOf(rows);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <string>
 #include <vector>
 
 #include "app/shaping/money_display_mode.h"
-#include "ui/controls/keyed_rows_table_model.h"
+#include "ui/controls/keyed_rows_model.h"
 #include "ui/results/plan_comparison_cells.h"
 
 namespace kestrova::ui {
@@ -16,9 +17,9 @@ struct PlanComparisonLine {
 };
 
 // The comparison's lines as a table, a row per plan in the given order. New rows arrive as
-// changes by plan id (see KeyedRowsTableModel); the success rate's column is inserted or removed
+// changes by plan id (see KeyedRowsModel); the success rate's column is inserted or removed
 // where it stands, and another money mode changes the net worth's heading.
-class PlanComparisonModel : public KeyedRowsTableModel<PlanComparisonLine> {
+class PlanComparisonModel : public KeyedRowsModel<QAbstractTableModel, PlanComparisonLine> {
   Q_OBJECT
 
  public:

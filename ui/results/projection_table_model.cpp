@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/controls/key_order.h"
 #include "ui/text/plain_text.h"
 
 namespace kestrova::ui {
@@ -33,25 +34,10 @@ bool holds(const std::vector<ColumnKey>& keys, const ColumnKey& key) {
   return std::ranges::find(keys, key) != keys.end();
 }
 
-bool unique(std::vector<ColumnKey> keys) {
-  std::ranges::sort(keys);
-  return std::ranges::adjacent_find(keys) == keys.end();
-}
-
-std::vector<ColumnKey> commonIn(const std::vector<ColumnKey>& keys, const std::vector<ColumnKey>& other) {
-  std::vector<ColumnKey> common;
-  for (const auto& key : keys) {
-    if (holds(other, key)) common.push_back(key);
-  }
-  return common;
-}
-
-// Whether one set becomes the other by removing and inserting columns: each key once, and the
-// columns both hold, at least one, in the same order.
+// Whether one set becomes the other by removing and inserting columns, with at least one column
+// in common.
 bool changesInPlace(const std::vector<ColumnKey>& before, const std::vector<ColumnKey>& after) {
-  if (!unique(before) || !unique(after)) return false;
-  const std::vector<ColumnKey> common = commonIn(before, after);
-  return !common.empty() && common == commonIn(after, before);
+  return keysChangeInPlace(before, after) && !keysInCommon(before, after).empty();
 }
 
 size_t rowsOf(const ProjectionColumns& columns) {
