@@ -12,30 +12,30 @@ namespace {
 
 using testing::ModelTesterWarnings;
 using testing::recordChanges;
-using Rows = std::vector<NetWorthPercentileRow>;
+using PercentileRows = std::vector<NetWorthPercentileRow>;
 
-Rows threePercentiles() {
+PercentileRows threePercentiles() {
   return {{"Top 10%", "$2,500,000"}, {"Median", "$800,000"}, {"Bottom 10%", "depleted 2051"}};
 }
 
 // Each percentile keeps its row while it stays: the next rows are told as the lines they add,
 // remove and move and the cells they change, and Qt's model tester finds every step consistent.
 TEST(NetWorthPercentileModelTest, NextRowsAreToldAsTheChangesTheyMake) {
-  Rows otherMoney = threePercentiles();
+  PercentileRows otherMoney = threePercentiles();
   otherMoney[0].netWorth = "$5,000,000";
   otherMoney[1].netWorth = "$1,600,000";
-  Rows oneMore = threePercentiles();
+  PercentileRows oneMore = threePercentiles();
   oneMore.insert(oneMore.begin() + 2, {"Bottom 25%", "$300,000"});
-  Rows oneLess = threePercentiles();
+  PercentileRows oneLess = threePercentiles();
   oneLess.erase(oneLess.begin() + 1);
-  const Rows medianFirst = {threePercentiles()[1], threePercentiles()[0], threePercentiles()[2]};
-  Rows repeated = threePercentiles();
+  const PercentileRows medianFirst = {threePercentiles()[1], threePercentiles()[0], threePercentiles()[2]};
+  PercentileRows repeated = threePercentiles();
   repeated[2].percentile = "Median";
 
   struct Case {
     const char* label;
-    Rows before;
-    Rows next;
+    PercentileRows before;
+    PercentileRows next;
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases = {

@@ -27,7 +27,7 @@ std::vector<PickerTile> sevenTiles() {
   return tiles;
 }
 
-struct GridFixture : testing::Test {
+struct GridFixture : ::testing::Test {
   PickerTileModel tiles;
   PickerTileGrid grid{&tiles, QStringLiteral("grid"), QStringLiteral("Tiles")};
 

@@ -15,10 +15,10 @@ namespace {
 using testing::ModelTesterWarnings;
 using testing::projectionRunOf;
 using testing::recordChanges;
-using Rows = std::vector<PlanComparisonRow>;
+using ComparisonRows = std::vector<PlanComparisonRow>;
 
 // Base lasts, Early is still running, Late runs out; none simulated.
-Rows threePlans() {
+ComparisonRows threePlans() {
   return {{.id = "base", .name = "Base", .projection = projectionRunOf(10), .endingNetWorth = 5e5},
           {.id = "early", .name = "Early"},
           {.id = "late", .name = "Late", .projection = projectionRunOf(10, true), .endingNetWorth = 0}};
@@ -28,25 +28,25 @@ Rows threePlans() {
 // and move, the cells they change, the success rate's column and the heading, and Qt's model
 // tester finds every step consistent.
 TEST(PlanComparisonModelTest, NextRowsAreToldAsTheChangesTheyMake) {
-  Rows earlyRan = threePlans();
+  ComparisonRows earlyRan = threePlans();
   earlyRan[1].projection = projectionRunOf(10);
   earlyRan[1].endingNetWorth = 7e5;
-  Rows oneMore = threePlans();
+  ComparisonRows oneMore = threePlans();
   oneMore.insert(oneMore.begin() + 1, {.id = "copy", .name = "Base (Copy)"});
-  Rows oneLess = threePlans();
+  ComparisonRows oneLess = threePlans();
   oneLess.erase(oneLess.begin() + 1);
-  const Rows lateFirst = {threePlans()[2], threePlans()[0], threePlans()[1]};
-  Rows lateSimulated = threePlans();
+  const ComparisonRows lateFirst = {threePlans()[2], threePlans()[0], threePlans()[1]};
+  ComparisonRows lateSimulated = threePlans();
   lateSimulated[2].successRate = 0.5;
-  Rows renamed = threePlans();
+  ComparisonRows renamed = threePlans();
   renamed[0].name = "Base, renamed";
-  Rows repeated = threePlans();
+  ComparisonRows repeated = threePlans();
   repeated[2].id = "base";
 
   struct Case {
     const char* label;
-    Rows before;
-    Rows next;
+    ComparisonRows before;
+    ComparisonRows next;
     app::MoneyDisplayMode mode;
     std::vector<std::string> expected;
   };
