@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/controls/keyed_rows_table_model.h"
+#include "ui/controls/keyed_rows_model.h"
 #include "ui/results/net_worth_percentile_rows.h"
 
 namespace kestrova::ui {
@@ -15,12 +15,12 @@ struct NetWorthPercentileLine {
 };
 
 // The final net worth distribution as a table: "Percentile" and "Net worth", a row per
-// percentile in the given order. New rows arrive as changes by label (see KeyedRowsTableModel).
-class NetWorthPercentileModel : public KeyedRowsTableModel<NetWorthPercentileLine> {
+// percentile in the given order. New rows arrive as changes by label (see KeyedRowsModel).
+class NetWorthPercentileModel : public KeyedRowsModel<QAbstractTableModel, NetWorthPercentileLine> {
   Q_OBJECT
 
  public:
-  using KeyedRowsTableModel::KeyedRowsTableModel;
+  using KeyedRowsModel::KeyedRowsModel;
 
   void setRows(const std::vector<NetWorthPercentileRow>& rows);
 
