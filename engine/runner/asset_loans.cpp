@@ -22,7 +22,7 @@ double grownValue(RunContext& run, const DateTime* last, const Asset& asset, con
   const TimeSpan span = computeYearFractionSpan(start, time);
   const double rate = assetGrowthRate(asset);
   if (!(span.numOfUnits > 0) || std::abs(rate) < 1e-9) return asset.currentValue;
-  return FinancialCalculator::computeCompoundBalance(span, asset.currentValue, rate).balance;
+  return run.valuationSteps().compound(span, rate).applyTo(asset.currentValue).balance;
 }
 
 // The level payment of a loan that names none, over the months of its term left at `asOf`:

@@ -238,7 +238,8 @@ class LeanAccrual {
 
   int64_t bond() {
     profile_ = &profileOfHolding();
-    const BondReturnResult result = BondCalculator::accrue(span_, assumptions_, valueBefore_, before_.id);
+    const BondReturnResult result =
+        BondCalculator::accrue(run_.valuationSteps(), span_, assumptions_, valueBefore_, before_.id);
     entities_.setValue(handle_, result.newValue);
     const double reinvested = result.interest > tolerance ? result.interest : 0;
     if (reinvested != 0) addToCostBasis(state_, handle_, result.newValue, reinvested);
@@ -249,7 +250,7 @@ class LeanAccrual {
   }
 
   int64_t cash() {
-    const CompoundResult result = CashCalculator::accrue(span_, assumptions_, valueBefore_);
+    const CompoundResult result = CashCalculator::accrue(run_.valuationSteps(), span_, assumptions_, valueBefore_);
     entities_.setValue(handle_, result.balance);
     run_.taxProcessorManager().forTime(time_);
     // An account that earned nothing, such as an empty one, reports nothing and needs no profile.

@@ -28,6 +28,7 @@
 #include "engine/runner/settled_tax_years.h"
 #include "engine/runner/snapshot_event_handler.h"
 #include "engine/runner/tax_processor_manager.h"
+#include "engine/runner/valuation_steps.h"
 #include "engine/runner/withdrawal_waterfall.h"
 #include "engine/runner/year_slots.h"
 #include "engine/runner/year_step_product_cache.h"
@@ -130,6 +131,8 @@ class RunContext {
   CashInterestTreatments& cashInterestTreatments() { return cashInterestTreatments_; }
   // The lists the run's withdrawals build.
   WithdrawalLists& withdrawalLists() { return withdrawalLists_; }
+  // The valuation steps the run's calculators have worked out.
+  ValuationSteps& valuationSteps() { return valuationSteps_; }
 
  private:
   // The last calculator made for a year and the facts of its context.
@@ -205,6 +208,7 @@ class RunContext {
   FlowBucketSlots flowBucketSlots_;
   CashInterestTreatments cashInterestTreatments_;
   WithdrawalLists withdrawalLists_;
+  ValuationSteps valuationSteps_;
   // Kept here for the tax processors' settlements to call, which then hold nothing but the run.
   CashPolicySettlementHook cashPolicySettlement_;
   TaxProcessorManager taxProcessorManager_;

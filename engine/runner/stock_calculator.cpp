@@ -196,14 +196,16 @@ StockReturnResult StockCalculator::computeStockReturns(double yearFraction, int6
                           dividendYield, value);
 }
 
-std::vector<EntityPtr> StockCalculator::transformWithTime(const EntityPtr& entity, const TimeSpan& span,
+std::vector<EntityPtr> StockCalculator::transformWithTime(ValuationSteps& steps, const EntityPtr& entity,
+                                                          const TimeSpan& span,
                                                           const std::vector<FinancialAssumption>& assumptions,
                                                           const DateTime& to, const DateTime& from) const {
   const auto flag = lastAssumptionOfType(assumptions, AssumptionKind::dividendReinvestFlag);
-  return transformWithReinvestment(entity, span, assumptions, to, flag && flag->isReinvested, from);
+  return transformWithReinvestment(steps, entity, span, assumptions, to, flag && flag->isReinvested, from);
 }
 
-std::vector<EntityPtr> StockCalculator::transformWithReinvestment(const EntityPtr& entity, const TimeSpan& span,
+std::vector<EntityPtr> StockCalculator::transformWithReinvestment(ValuationSteps& /*steps*/, const EntityPtr& entity,
+                                                                  const TimeSpan& span,
                                                                   const std::vector<FinancialAssumption>& assumptions,
                                                                   const DateTime& to, bool reinvest,
                                                                   const DateTime& from) const {

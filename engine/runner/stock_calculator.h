@@ -40,14 +40,14 @@ class StockCalculator final : public FinancialCalculator {
 
   // transformWithReinvestment with the last DividendReinvestFlag of `assumptions`, paying out
   // when there is none.
-  std::vector<EntityPtr> transformWithTime(const EntityPtr& entity, const TimeSpan& span,
+  std::vector<EntityPtr> transformWithTime(ValuationSteps& steps, const EntityPtr& entity, const TimeSpan& span,
                                            const std::vector<FinancialAssumption>& assumptions, const DateTime& to,
                                            const DateTime& from) const override;
 
   // The stock holding rebuilt with its new value, then "Cash from Dividend" (paid out only),
   // "Capital Gain" and "Dividend" entities; empty for any other entity and for a negative
   // holding. Needs a DividendYield and a CapitalGrowthRate, checked in that order.
-  std::vector<EntityPtr> transformWithReinvestment(const EntityPtr& entity, const TimeSpan& span,
+  std::vector<EntityPtr> transformWithReinvestment(ValuationSteps& steps, const EntityPtr& entity, const TimeSpan& span,
                                                    const std::vector<FinancialAssumption>& assumptions,
                                                    const DateTime& to, bool reinvest, const DateTime& from) const;
 };

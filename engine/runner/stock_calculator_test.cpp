@@ -11,6 +11,7 @@
 #include "engine/base/numbers.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
+#include "engine/runner/valuation_steps.h"
 
 namespace kestrova::engine {
 namespace {
@@ -20,6 +21,7 @@ const std::vector<FinancialAssumption> market{FinancialAssumption::capitalGrowth
 
 class StockCalculatorTest : public ::testing::Test {
  protected:
+  mutable ValuationSteps steps;
   const DateTime from = DateTime::utc(2026, 1, 1);
   const DateTime yearEnd = DateTime::utc(2026, 12, 31, 23, 59, 59, 998);
   const StockCalculator calculator;
@@ -27,7 +29,7 @@ class StockCalculatorTest : public ::testing::Test {
       std::make_shared<const BasicEntity>(BasicEntity::stock("acc1_stock_0", "Stock", 1000, Frequency::quarterly));
 
   std::vector<EntityPtr> overYear(bool reinvest) const {
-    return calculator.transformWithReinvestment(holding, computeYearFractionSpan(from, yearEnd), market, yearEnd,
+    return calculator.transformWithReinvestment(steps, holding, computeYearFractionSpan(from, yearEnd), market, yearEnd,
                                                 reinvest, from);
   }
 };
@@ -77,16 +79,16 @@ TEST_F(StockCalculatorTest, ReinvestmentFlagComesFromTheLastAssumption) {
   assumptions.push_back(FinancialAssumption::dividendReinvestFlag(false));
   assumptions.push_back(FinancialAssumption::dividendReinvestFlag(true));
   const TimeSpan span = computeYearFractionSpan(from, yearEnd);
-  EXPECT_EQ(calculator.transformWithTime(holding, span, assumptions, yearEnd, from).size(), 3u);
-  EXPECT_EQ(calculator.transformWithTime(holding, span, market, yearEnd, from).size(), 4u);
+  EXPECT_EQ(calculator.transformWithTime(steps, holding, span, assumptions, yearEnd, from).size(), 3u);
+  EXPECT_EQ(calculator.transformWithTime(steps, holding, span, market, yearEnd, from).size(), 4u);
 }
 
 TEST_F(StockCalculatorTest, RebuiltHoldingDropsSourceAndDates) {
   const auto dated = std::make_shared<const BasicEntity>(
       BasicEntity::stock("acc1_stock_0", "Stock", 1000, Frequency::monthly, holding)
           .copyWith({.inflationAdjustedValue = 700, .endDate = DateTime::utc(2040, 1, 1)}));
-  const auto entities =
-      calculator.transformWithReinvestment(dated, computeYearFractionSpan(from, yearEnd), market, yearEnd, true, from);
+  const auto entities = calculator.transformWithReinvestment(steps, dated, computeYearFractionSpan(from, yearEnd),
+                                                             market, yearEnd, true, from);
   const Entity& advanced = *entities.at(0);
   EXPECT_EQ(advanced.name, "Stock");
   EXPECT_EQ(advanced.eventFrequency, Frequency::monthly);
@@ -96,7 +98,8 @@ TEST_F(StockCalculatorTest, RebuiltHoldingDropsSourceAndDates) {
 }
 
 TEST_F(StockCalculatorTest, ZeroSpanRebuildsTheHoldingOnly) {
-  const auto entities = calculator.transformWithReinvestment(holding, {TimeUnit::year, 0}, market, from, false, from);
+  const auto entities =
+      calculator.transformWithReinvestment(steps, holding, {TimeUnit::year, 0}, market, from, false, from);
   ASSERT_EQ(entities.size(), 1u);
   EXPECT_EQ(entities[0]->value, 1000);
 }
@@ -105,14 +108,14 @@ TEST_F(StockCalculatorTest, NegativeHoldingsAndOtherEntitiesAreNotValued) {
   const auto negative = std::make_shared<const BasicEntity>(BasicEntity::stock("s", "Stock", -1, Frequency::quarterly));
   const auto bond = std::make_shared<const BasicEntity>(BasicEntity::bond("b", "Bond", 1000, Frequency::quarterly));
   // Checked before the assumptions, so an empty list does not fail.
-  EXPECT_TRUE(calculator.transformWithReinvestment(negative, TimeSpan::year(), {}, yearEnd, true, from).empty());
-  EXPECT_TRUE(calculator.transformWithReinvestment(bond, TimeSpan::year(), {}, yearEnd, true, from).empty());
+  EXPECT_TRUE(calculator.transformWithReinvestment(steps, negative, TimeSpan::year(), {}, yearEnd, true, from).empty());
+  EXPECT_TRUE(calculator.transformWithReinvestment(steps, bond, TimeSpan::year(), {}, yearEnd, true, from).empty());
 }
 
 TEST_F(StockCalculatorTest, DividendYieldIsCheckedBeforeGrowthRate) {
   const auto messageFor = [&](const std::vector<FinancialAssumption>& assumptions) -> std::string {
     try {
-      calculator.transformWithReinvestment(holding, TimeSpan::year(), assumptions, yearEnd, true, from);
+      calculator.transformWithReinvestment(steps, holding, TimeSpan::year(), assumptions, yearEnd, true, from);
     } catch (const MissingAssumptionException& error) {
       return error.what();
     }
