@@ -205,8 +205,9 @@ class LeanAccrual {
     const double dividendYield = requiredAssumptionOfType(assumptions_, AssumptionKind::dividendYield).annualRate;
     const double growthRate = requiredAssumptionOfType(assumptions_, AssumptionKind::capitalGrowthRate).annualRate;
     const bool reinvests = profile_->previewProfileReinvests;
-    const StockReturnResult result = StockCalculator::accrue(time_, before_.eventFrequency, reinvests, start_, span_,
-                                                             growthRate, dividendYield, valueBefore_);
+    const StockReturnResult result =
+        StockCalculator::accrue(run_.valuationSteps(), time_, before_.eventFrequency, reinvests, start_, span_,
+                                growthRate, dividendYield, valueBefore_);
     // The valuation leaves a stock with its id, name and frequency only, both values its new one.
     // The entity as found stays alive while the new one takes its place: the labels read it.
     EntityPtr replaced;

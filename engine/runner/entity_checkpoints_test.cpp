@@ -79,7 +79,8 @@ int64_t checkpoint(RunContext& runner, RunState& state, const std::string& id, c
 // The stock calculator's answer for a holding of `value` over [from, to].
 StockReturnResult expectedStock(double value, const DateTime& from, const DateTime& to, bool reinvest,
                                 const testing::TestMarket& market = {}) {
-  return StockCalculator::accrue(to, Frequency::quarterly, reinvest, from, computeYearFractionSpan(from, to),
+  ValuationSteps steps;
+  return StockCalculator::accrue(steps, to, Frequency::quarterly, reinvest, from, computeYearFractionSpan(from, to),
                                  *market.capitalGrowthRate, *market.dividendYield, value);
 }
 

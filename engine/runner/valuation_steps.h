@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/base/date_time.h"
 #include "engine/base/remembered_slot.h"
 #include "engine/plan/time_span.h"
 #include "engine/runner/financial_calculator.h"
+#include "engine/runner/stock_step.h"
 
 namespace kestrova::engine {
 
@@ -29,6 +31,11 @@ class ValuationSteps {
     return compoundAfresh(remembered, inputs, span, annualRate);
   }
 
+  // The step of valuing a stock over `span` from `from` to `to` with dividends every
+  // `dividendDistributionMonths`: stockStepOf with the stretch's fraction of its year.
+  const StockStep& stock(const DateTime& from, const DateTime& to, int64_t dividendDistributionMonths,
+                         const TimeSpan& span, double growthRate);
+
  private:
   struct CompoundInputs {
     uint64_t unitsBits = 0;
@@ -47,8 +54,45 @@ class ValuationSteps {
   static const CompoundStep& compoundAfresh(RememberedCompound& remembered, const CompoundInputs& inputs,
                                             const TimeSpan& span, double annualRate);
 
+  struct StockInputs {
+    uint64_t yearFractionBits = 0;
+    uint64_t unitsBits = 0;
+    uint64_t growthRateBits = 0;
+    // No frequency has a period of 0 months, so an empty entry matches no valuation.
+    int64_t dividendDistributionMonths = 0;
+    TimeUnit unit = TimeUnit::year;
+
+    bool operator==(const StockInputs&) const = default;
+  };
+  struct RememberedStock {
+    StockInputs inputs;
+    StockStep step;
+  };
+  // The stretch valued last, which the stocks valued at one checkpoint share: found by its
+  // instants, before any day is counted.
+  struct StretchInputs {
+    int64_t toMicros = 0;
+    int64_t fromMicros = 0;
+    // No frequency has a period of 0 months, so the first stretch always looks its step up.
+    int64_t dividendDistributionMonths = 0;
+    uint64_t unitsBits = 0;
+    uint64_t growthRateBits = 0;
+    TimeUnit unit = TimeUnit::year;
+    bool fromUtc = false;
+    bool toUtc = false;
+
+    bool operator==(const StretchInputs&) const = default;
+  };
+
+  const StockStep& stockOfYearFraction(const DateTime& from, const DateTime& to, int64_t dividendDistributionMonths,
+                                       const TimeSpan& span, double growthRate);
+
   static constexpr int compoundSlotBits = 8;
+  static constexpr int stockSlotBits = 6;
   std::array<RememberedCompound, size_t{1} << compoundSlotBits> compound_{};
+  std::array<RememberedStock, size_t{1} << stockSlotBits> stock_{};
+  StretchInputs lastStretch_;
+  StockStep lastStretchStep_;
 };
 
 }  // namespace kestrova::engine
