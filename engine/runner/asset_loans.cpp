@@ -25,22 +25,15 @@ double grownValue(RunContext& run, const DateTime* last, const Asset& asset, con
   return run.valuationSteps().compound(span, rate).applyTo(asset.currentValue).balance;
 }
 
-// The level payment of a loan that names none, over the months of its term left at `asOf`:
-// worked out at each instalment, which costs two calendar dates and a power.
-double scheduledLoanPayment(const DateTime& asOf, const AssetLoanTerms& loan) {
-  return AmortizationCalculator::scheduledMonthlyPayment(asOf, loan.startDate, loan.termMonths, loan.annualInterestRate,
-                                                         loan.currentBalance);
-}
-
 // Pays the loan instalments that fell due in the event's window and returns the balance left.
 double payAssetLoan(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset) {
   const AssetLoanTerms& loan = *asset.loan;
   const int64_t due = loanInstalmentsDue(run, event, loan.startDate);
   if (due < 1) return asset.loanBalance;
   // The loan's balance is the one of the state's date: its term is counted from there.
-  const double payment = loan.monthlyPayment
-                             ? *loan.monthlyPayment
-                             : scheduledLoanPayment(run.setup().currentFinancialState().currentDate, loan);
+  const double payment = loan.monthlyPayment ? *loan.monthlyPayment
+                                             : run.scheduledLoanPayments().paymentOf(
+                                                   run.setup().currentFinancialState().currentDate, loan);
   return payLoanInstalments(
       run, state, event,
       {.owedBy = asset,

@@ -25,6 +25,7 @@
 #include "engine/runner/run_annual_amounts.h"
 #include "engine/runner/run_assumptions.h"
 #include "engine/runner/run_state.h"
+#include "engine/runner/scheduled_loan_payments.h"
 #include "engine/runner/settled_tax_years.h"
 #include "engine/runner/snapshot_event_handler.h"
 #include "engine/runner/tax_processor_manager.h"
@@ -133,6 +134,8 @@ class RunContext {
   WithdrawalLists& withdrawalLists() { return withdrawalLists_; }
   // The valuation steps the run's calculators have worked out.
   ValuationSteps& valuationSteps() { return valuationSteps_; }
+  // The scheduled payments of the loans the run has paid.
+  ScheduledLoanPayments& scheduledLoanPayments() { return scheduledLoanPayments_; }
 
  private:
   // The last calculator made for a year and the facts of its context.
@@ -209,6 +212,7 @@ class RunContext {
   CashInterestTreatments cashInterestTreatments_;
   WithdrawalLists withdrawalLists_;
   ValuationSteps valuationSteps_;
+  ScheduledLoanPayments scheduledLoanPayments_;
   // Kept here for the tax processors' settlements to call, which then hold nothing but the run.
   CashPolicySettlementHook cashPolicySettlement_;
   TaxProcessorManager taxProcessorManager_;
