@@ -9,8 +9,7 @@ namespace kestrova::engine {
 // The yearly traditional 401(k) limit at `age` in `year` from the federal rule pack of
 // `rulePackFolder` (the default folder when none is given), projected from the newest pack when
 // the year has none; absent when the pack has no retirement rule or the packs cannot be
-// configured. Results, absences included, are kept per worker thread for its lifetime; other
-// errors pass through and keep nothing.
+// configured; other errors pass through.
 std::optional<double> annualRetirementContributionLimit(
     int64_t age, int64_t year, const std::optional<std::string>& rulePackFolder = std::nullopt);
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "engine/base/errors.h"
@@ -30,18 +29,9 @@ TEST(RetirementContributionLimitsTest, ReadsTheLimitForTheAgeFromTheFederalPack)
   EXPECT_EQ(annualRetirementContributionLimit(40, 2025, UsCalculatorFixture(Packs{packWithLimit(1000)}).path()), 1000);
 }
 
-TEST(RetirementContributionLimitsTest, MissingPacksGiveAnAbsenceThatIsKeptPerThread) {
+TEST(RetirementContributionLimitsTest, MissingPacksGiveAnAbsence) {
   TempRulePackFolder folder;
   EXPECT_EQ(annualRetirementContributionLimit(40, 2025, folder.path()), std::nullopt);
-
-  folder.writeManifest(R"({"current_year": 2025, "jurisdictions": [{"country": "US"}]})");
-  folder.writeFile("us/federal/2025.json", packWithLimit(23500).dump());
-  EXPECT_EQ(annualRetirementContributionLimit(40, 2025, folder.path()), std::nullopt);
-  EXPECT_EQ(annualRetirementContributionLimit(41, 2025, folder.path()), 23500);
-
-  std::optional<double> onOtherThread;
-  std::thread([&] { onOtherThread = annualRetirementContributionLimit(40, 2025, folder.path()); }).join();
-  EXPECT_EQ(onOtherThread, 23500);
 }
 
 TEST(RetirementContributionLimitsTest, OtherErrorsPassThrough) {

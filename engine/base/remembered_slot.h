@@ -5,7 +5,7 @@
 
 namespace kestrova::engine {
 
-// The slot of a per-thread table of 2^slotBits remembered results that keeps the result for
+// The slot of a table of 2^slotBits remembered results that keeps the result for
 // inputs whose exact bits are `first` and `second`: the mix spreads inputs that differ only in
 // their low bits, as nearby rates and fractions of a year do.
 inline size_t rememberedSlotOf(uint64_t first, uint64_t second, int slotBits) {

@@ -7,6 +7,7 @@
 #include "engine/base/numbers.h"
 #include "engine/runner/assumption_lookup.h"
 #include "engine/runner/derived_entity_kind.h"
+#include "engine/runner/valuation_steps.h"
 
 namespace kestrova::engine {
 namespace {
@@ -18,17 +19,18 @@ constexpr DerivedEntityKind bondPriceChangeKind{"bond_price_change", "Bond Price
 
 }  // namespace
 
-BondReturnResult BondCalculator::accrue(const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions,
-                                        double value, std::string_view holdingId) {
+BondReturnResult BondCalculator::accrue(ValuationSteps& steps, const TimeSpan& span,
+                                        const std::vector<FinancialAssumption>& assumptions, double value,
+                                        std::string_view holdingId) {
   const double totalReturn = requiredAssumptionOfType(assumptions, AssumptionKind::bondYield).annualRate;
   const FinancialAssumption* interestYield = findLastAssumptionOfType(assumptions, AssumptionKind::bondInterestYield);
   const double interestRate = interestYield ? interestYield->annualRate : maxKeepNan(totalReturn, 0);
-  return computeBondReturns(span, interestRate, value, totalReturn, holdingId);
+  return computeBondReturns(steps, span, interestRate, value, totalReturn, holdingId);
 }
 
-BondReturnResult BondCalculator::computeBondReturns(const TimeSpan& span, double interestAnnualYield,
-                                                    double startPrincipal, double totalAnnualReturn,
-                                                    std::string_view holdingId) {
+BondReturnResult BondCalculator::computeBondReturns(ValuationSteps& steps, const TimeSpan& span,
+                                                    double interestAnnualYield, double startPrincipal,
+                                                    double totalAnnualReturn, std::string_view holdingId) {
   const auto require = [holdingId](bool valid, std::string_view name, std::string_view message, double value) {
     if (!valid) throw holdingArgumentError(name, message, doubleText(value), holdingId);
   };
@@ -43,18 +45,19 @@ BondReturnResult BondCalculator::computeBondReturns(const TimeSpan& span, double
   if (startPrincipal == 0) return {0, 0, 0};
 
   // Worked out before the second look-up, which may take the first one's place.
-  const double grown = compoundStepOver(span, totalAnnualReturn).applyTo(startPrincipal).balance;
-  const double interestFactor = compoundStepOver(span, interestAnnualYield).applyTo(1).balance;
+  const double grown = steps.compound(span, totalAnnualReturn).applyTo(startPrincipal).balance;
+  const double interestFactor = steps.compound(span, interestAnnualYield).applyTo(1).balance;
   const double clean = grown / interestFactor;
   return {grown, grown - clean, clean - startPrincipal};
 }
 
-std::vector<EntityPtr> BondCalculator::transformWithTime(const EntityPtr& entity, const TimeSpan& span,
+std::vector<EntityPtr> BondCalculator::transformWithTime(ValuationSteps& steps, const EntityPtr& entity,
+                                                         const TimeSpan& span,
                                                          const std::vector<FinancialAssumption>& assumptions,
                                                          const DateTime& /*to*/, const DateTime& /*from*/) const {
   const BasicEntity* holding = holdingOfType(entity, EntityType::bond);
   if (holding == nullptr) return {};
-  const BondReturnResult result = accrue(span, assumptions, holding->value, holding->id);
+  const BondReturnResult result = accrue(steps, span, assumptions, holding->value, holding->id);
   EntityPtr advanced = std::make_shared<const BasicEntity>(holding->copyWith({.value = result.newValue}));
   std::vector<EntityPtr> entities{advanced};
   const DerivedEntityLabels labels = DerivedEntityLabels::of(*holding);

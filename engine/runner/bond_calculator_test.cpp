@@ -8,6 +8,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/runner/assumption_lookup.h"
+#include "engine/runner/valuation_steps.h"
 
 namespace kestrova::engine {
 namespace {
@@ -17,6 +18,7 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 
 class BondCalculatorTest : public ::testing::Test {
  protected:
+  mutable ValuationSteps steps;
   const DateTime from = DateTime::utc(2026, 1, 1);
   const DateTime to = DateTime::utc(2026, 12, 31, 23, 59, 59, 998);
   const BondCalculator calculator;
@@ -24,7 +26,7 @@ class BondCalculatorTest : public ::testing::Test {
       std::make_shared<const BasicEntity>(BasicEntity::bond("acc1_bond_1", "Bond", 1000, Frequency::annual));
 
   std::vector<EntityPtr> run(const std::vector<FinancialAssumption>& assumptions) const {
-    return calculator.transformWithTime(holding, TimeSpan::year(), assumptions, to, from);
+    return calculator.transformWithTime(steps, holding, TimeSpan::year(), assumptions, to, from);
   }
 };
 
@@ -66,7 +68,7 @@ TEST_F(BondCalculatorTest, AdvancedHoldingKeepsItsOtherFields) {
       BasicEntity::bond("acc1_bond_1", "Bond", 1000, Frequency::quarterly)
           .copyWith({.inflationAdjustedValue = 800, .startDate = DateTime::utc(2020, 1, 1)}));
   const auto entities =
-      calculator.transformWithTime(dated, TimeSpan::year(), {FinancialAssumption::bondYield(0.05)}, to, from);
+      calculator.transformWithTime(steps, dated, TimeSpan::year(), {FinancialAssumption::bondYield(0.05)}, to, from);
   const Entity& advanced = *entities.at(0);
   EXPECT_EQ(advanced.inflationAdjustedValue, 800);
   EXPECT_EQ(advanced.startDate, DateTime::utc(2020, 1, 1));
@@ -81,22 +83,25 @@ TEST_F(BondCalculatorTest, OnlyTotalReturnIsRequired) {
     EXPECT_STREQ(error.what(), "Required assumption of type BondYield not found in assumptions list");
   }
   EXPECT_TRUE(calculator
-                  .transformWithTime(std::make_shared<const BasicEntity>(BasicEntity::cash("c", "Cash", 1)),
+                  .transformWithTime(steps, std::make_shared<const BasicEntity>(BasicEntity::cash("c", "Cash", 1)),
                                      TimeSpan::year(), {FinancialAssumption::bondYield(0.05)}, to, from)
                   .empty());
 }
 
 TEST(BondReturnsTest, EmptySpanOrPrincipalEarnsNothing) {
-  EXPECT_EQ(BondCalculator::computeBondReturns({TimeUnit::quarter, 0}, 0.04, 1000, 0.05, "b"),
+  ValuationSteps steps;
+  EXPECT_EQ(BondCalculator::computeBondReturns(steps, {TimeUnit::quarter, 0}, 0.04, 1000, 0.05, "b"),
             (BondReturnResult{1000, 0, 0}));
-  EXPECT_EQ(BondCalculator::computeBondReturns({TimeUnit::day, -3}, 0.04, 1000, 0.05, "b"),
+  EXPECT_EQ(BondCalculator::computeBondReturns(steps, {TimeUnit::day, -3}, 0.04, 1000, 0.05, "b"),
             (BondReturnResult{1000, 0, 0}));
-  EXPECT_EQ(BondCalculator::computeBondReturns(TimeSpan::year(), 0.04, 0, 0.05, "b"), (BondReturnResult{0, 0, 0}));
+  EXPECT_EQ(BondCalculator::computeBondReturns(steps, TimeSpan::year(), 0.04, 0, 0.05, "b"),
+            (BondReturnResult{0, 0, 0}));
 }
 
 // Each case differs from the one before in one of the span's unit, its length and the interest
 // yield, so a factor kept for the case before must not be read again. 1000 at 5 % total return.
 TEST(BondReturnsTest, EachSpanAndInterestYieldGetsItsOwnInterestFactor) {
+  ValuationSteps steps;
   struct Case {
     TimeSpan span;
     double interestYield;
@@ -112,7 +117,7 @@ TEST(BondReturnsTest, EachSpanAndInterestYieldGetsItsOwnInterestFactor) {
       {{TimeUnit::year, 2}, 0.02, 1000 * (1.05 * 1.05), 1.02 * 1.02},
   };
   for (const auto& c : cases) {
-    const BondReturnResult result = BondCalculator::computeBondReturns(c.span, c.interestYield, 1000, 0.05, "b");
+    const BondReturnResult result = BondCalculator::computeBondReturns(steps, c.span, c.interestYield, 1000, 0.05, "b");
     EXPECT_DOUBLE_EQ(result.newValue, c.grown) << c.span.numOfUnits << " at " << c.interestYield;
     EXPECT_DOUBLE_EQ(result.interest, c.grown - c.grown / c.interestFactor)
         << c.span.numOfUnits << " at " << c.interestYield;
@@ -122,6 +127,7 @@ TEST(BondReturnsTest, EachSpanAndInterestYieldGetsItsOwnInterestFactor) {
 }
 
 TEST(BondReturnsTest, ArgumentsAreCheckedInOrderBeforeAnythingElse) {
+  ValuationSteps steps;
   struct Case {
     double interestYield;
     double principal;
@@ -151,7 +157,7 @@ TEST(BondReturnsTest, ArgumentsAreCheckedInOrderBeforeAnythingElse) {
   for (const auto& c : cases) {
     try {
       // An empty span does not spare the checks.
-      BondCalculator::computeBondReturns({TimeUnit::year, 0}, c.interestYield, c.principal, c.totalReturn, "b1");
+      BondCalculator::computeBondReturns(steps, {TimeUnit::year, 0}, c.interestYield, c.principal, c.totalReturn, "b1");
       ADD_FAILURE() << c.name;
     } catch (const ArgumentError& error) {
       EXPECT_STREQ(error.what(), c.message);
@@ -165,7 +171,7 @@ TEST_F(BondCalculatorTest, ANegativeHoldingIsNamedWithItsValue) {
   const auto negative =
       std::make_shared<const BasicEntity>(BasicEntity::bond("brokerage_bond_1", "Bond", -250, Frequency::annual));
   try {
-    calculator.transformWithTime(negative, TimeSpan::year(), {FinancialAssumption::bondYield(0.05)}, to, from);
+    calculator.transformWithTime(steps, negative, TimeSpan::year(), {FinancialAssumption::bondYield(0.05)}, to, from);
     ADD_FAILURE();
   } catch (const ArgumentError& error) {
     EXPECT_STREQ(error.what(),

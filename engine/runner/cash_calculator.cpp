@@ -4,6 +4,7 @@
 
 #include "engine/runner/assumption_lookup.h"
 #include "engine/runner/derived_entity_kind.h"
+#include "engine/runner/valuation_steps.h"
 
 namespace kestrova::engine {
 namespace {
@@ -12,18 +13,19 @@ constexpr DerivedEntityKind interestKind{"interest", "Interest", EntityType::int
 
 }  // namespace
 
-CompoundResult CashCalculator::accrue(const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions,
-                                      double value) {
+CompoundResult CashCalculator::accrue(ValuationSteps& steps, const TimeSpan& span,
+                                      const std::vector<FinancialAssumption>& assumptions, double value) {
   const double rate = requiredAssumptionOfType(assumptions, AssumptionKind::cashInterestRate).annualRate;
-  return computeCompoundBalance(span, value, rate);
+  return steps.compound(span, rate).applyTo(value);
 }
 
-std::vector<EntityPtr> CashCalculator::transformWithTime(const EntityPtr& entity, const TimeSpan& span,
+std::vector<EntityPtr> CashCalculator::transformWithTime(ValuationSteps& steps, const EntityPtr& entity,
+                                                         const TimeSpan& span,
                                                          const std::vector<FinancialAssumption>& assumptions,
                                                          const DateTime& /*to*/, const DateTime& /*from*/) const {
   const BasicEntity* holding = holdingOfType(entity, EntityType::cash);
   if (holding == nullptr) return {};
-  const CompoundResult result = accrue(span, assumptions, holding->value);
+  const CompoundResult result = accrue(steps, span, assumptions, holding->value);
   EntityPtr advanced = std::make_shared<const BasicEntity>(holding->copyWith({.value = result.balance}));
   std::vector<EntityPtr> entities{advanced};
   appendDerivedEntity(entities, DerivedEntityLabels::of(*holding), interestKind, result.growth, advanced);

@@ -10,10 +10,11 @@ namespace kestrova::engine {
 class CashCalculator final : public FinancialCalculator {
  public:
   // `value` over `span` at the last CashInterestRate of `assumptions` (required).
-  static CompoundResult accrue(const TimeSpan& span, const std::vector<FinancialAssumption>& assumptions, double value);
+  static CompoundResult accrue(ValuationSteps& steps, const TimeSpan& span,
+                               const std::vector<FinancialAssumption>& assumptions, double value);
 
   // The cash holding with its new balance, then its "Interest" entity.
-  std::vector<EntityPtr> transformWithTime(const EntityPtr& entity, const TimeSpan& span,
+  std::vector<EntityPtr> transformWithTime(ValuationSteps& steps, const EntityPtr& entity, const TimeSpan& span,
                                            const std::vector<FinancialAssumption>& assumptions, const DateTime& to,
                                            const DateTime& from) const override;
 };

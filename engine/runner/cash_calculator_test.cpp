@@ -6,19 +6,21 @@
 
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
+#include "engine/runner/valuation_steps.h"
 
 namespace kestrova::engine {
 namespace {
 
 class CashCalculatorTest : public ::testing::Test {
  protected:
+  mutable ValuationSteps steps;
   const DateTime from = DateTime::utc(2026, 1, 1);
   const DateTime to = DateTime::utc(2026, 1, 31, 23, 59, 59, 998);
   const TimeSpan span = computeYearFractionSpan(from, to);
   const CashCalculator calculator;
 
   std::vector<EntityPtr> run(const BasicEntity& holding, double rate) const {
-    return calculator.transformWithTime(std::make_shared<const BasicEntity>(holding), span,
+    return calculator.transformWithTime(steps, std::make_shared<const BasicEntity>(holding), span,
                                         {FinancialAssumption::cashInterestRate(rate)}, to, from);
   }
 };
@@ -54,12 +56,12 @@ TEST_F(CashCalculatorTest, ZeroRateReturnsOnlyTheHolding) {
 
 TEST_F(CashCalculatorTest, OtherEntitiesAreNotValued) {
   EXPECT_TRUE(run(BasicEntity::bond("b", "Bond", 1000, Frequency::annual), 0.03).empty());
-  EXPECT_TRUE(calculator.transformWithTime(nullptr, span, {}, to, from).empty());
+  EXPECT_TRUE(calculator.transformWithTime(steps, nullptr, span, {}, to, from).empty());
 }
 
 TEST_F(CashCalculatorTest, RateIsRequired) {
   const auto holding = std::make_shared<const BasicEntity>(BasicEntity::cash("acc1_cash", "Cash", 1000));
-  EXPECT_THROW(calculator.transformWithTime(holding, span, {FinancialAssumption::bondYield(0.03)}, to, from),
+  EXPECT_THROW(calculator.transformWithTime(steps, holding, span, {FinancialAssumption::bondYield(0.03)}, to, from),
                MissingAssumptionException);
 }
 

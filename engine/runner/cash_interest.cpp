@@ -59,7 +59,7 @@ void accrueCash(RunContext& run, RunState& state, EntityHandle handle, const Dat
   }
 
   const CompoundResult result =
-      FinancialCalculator::computeCompoundBalance(span, entities.value(handle), cashInterestRate(run, instant, span));
+      run.valuationSteps().compound(span, cashInterestRate(run, instant, span)).applyTo(entities.value(handle));
   entities.setValue(handle, result.balance);
   markValued();
   if (FinancialCalculator::isCloseToZero(result.growth)) return;

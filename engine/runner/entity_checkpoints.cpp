@@ -205,8 +205,9 @@ class LeanAccrual {
     const double dividendYield = requiredAssumptionOfType(assumptions_, AssumptionKind::dividendYield).annualRate;
     const double growthRate = requiredAssumptionOfType(assumptions_, AssumptionKind::capitalGrowthRate).annualRate;
     const bool reinvests = profile_->previewProfileReinvests;
-    const StockReturnResult result = StockCalculator::accrue(time_, before_.eventFrequency, reinvests, start_, span_,
-                                                             growthRate, dividendYield, valueBefore_);
+    const StockReturnResult result =
+        StockCalculator::accrue(run_.valuationSteps(), time_, before_.eventFrequency, reinvests, start_, span_,
+                                growthRate, dividendYield, valueBefore_);
     // The valuation leaves a stock with its id, name and frequency only, both values its new one.
     // The entity as found stays alive while the new one takes its place: the labels read it.
     EntityPtr replaced;
@@ -238,7 +239,8 @@ class LeanAccrual {
 
   int64_t bond() {
     profile_ = &profileOfHolding();
-    const BondReturnResult result = BondCalculator::accrue(span_, assumptions_, valueBefore_, before_.id);
+    const BondReturnResult result =
+        BondCalculator::accrue(run_.valuationSteps(), span_, assumptions_, valueBefore_, before_.id);
     entities_.setValue(handle_, result.newValue);
     const double reinvested = result.interest > tolerance ? result.interest : 0;
     if (reinvested != 0) addToCostBasis(state_, handle_, result.newValue, reinvested);
@@ -249,7 +251,7 @@ class LeanAccrual {
   }
 
   int64_t cash() {
-    const CompoundResult result = CashCalculator::accrue(span_, assumptions_, valueBefore_);
+    const CompoundResult result = CashCalculator::accrue(run_.valuationSteps(), span_, assumptions_, valueBefore_);
     entities_.setValue(handle_, result.balance);
     run_.taxProcessorManager().forTime(time_);
     // An account that earned nothing, such as an empty one, reports nothing and needs no profile.

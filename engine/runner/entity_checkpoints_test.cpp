@@ -15,6 +15,7 @@
 #include "engine/runner/holding_test_support.h"
 #include "engine/runner/run_entities_test_support.h"
 #include "engine/runner/stock_calculator.h"
+#include "engine/runner/valuation_steps.h"
 #include "engine/state/asset.h"
 #include "engine/state/debt.h"
 #include "engine/tax/taxable_record.h"
@@ -78,7 +79,8 @@ int64_t checkpoint(RunContext& runner, RunState& state, const std::string& id, c
 // The stock calculator's answer for a holding of `value` over [from, to].
 StockReturnResult expectedStock(double value, const DateTime& from, const DateTime& to, bool reinvest,
                                 const testing::TestMarket& market = {}) {
-  return StockCalculator::accrue(to, Frequency::quarterly, reinvest, from, computeYearFractionSpan(from, to),
+  ValuationSteps steps;
+  return StockCalculator::accrue(steps, to, Frequency::quarterly, reinvest, from, computeYearFractionSpan(from, to),
                                  *market.capitalGrowthRate, *market.dividendYield, value);
 }
 
@@ -333,6 +335,7 @@ TEST_P(CheckpointPathTest, HoldingWorthACentOrLessStartsAFreshLedger) {
 }
 
 TEST_P(CheckpointPathTest, BondInterestOfHalfACentIsTaxedButNotReinvested) {
+  ValuationSteps steps;
   const auto runner = makeRunner();
   RunState state = startState(*runner, keepDetail());
   state.entities.insertOrAssign("bonds_bond_0", holding(EntityType::bond, "bonds_bond_0", 0.68));
@@ -342,7 +345,7 @@ TEST_P(CheckpointPathTest, BondInterestOfHalfACentIsTaxedButNotReinvested) {
   checkpoint(*runner, state, "bonds_bond_0", firstQuarterEnd);
 
   const BondReturnResult bond = BondCalculator::accrue(
-      computeYearFractionSpan(testing::testRunStart, firstQuarterEnd),
+      steps, computeYearFractionSpan(testing::testRunStart, firstQuarterEnd),
       {FinancialAssumption::bondYield(0.04), FinancialAssumption::bondInterestYield(0.03)}, 0.68, "bonds_bond_0");
   ASSERT_GT(bond.interest, 0.004);
   ASSERT_LT(bond.interest, 0.006);
@@ -411,6 +414,7 @@ void expectSameRecords(RunContext& full, RunContext& lean, int64_t year) {
 // A lean checkpoint changes the run's values, never an entity handed out before: the scheduled
 // one and each recorded one keep the value they had.
 TEST(CheckpointAccrualsTest, ALeanCheckpointLeavesTheEntitiesItHandedOutAsTheyWere) {
+  ValuationSteps steps;
   const auto runner = makeRunner();
   RunState state = startState(*runner, false);
   const std::string id = "bonds_bond_0";
@@ -422,8 +426,8 @@ TEST(CheckpointAccrualsTest, ALeanCheckpointLeavesTheEntitiesItHandedOutAsTheyWe
                                           testing::testRunStart, std::nullopt));
     return *state.entities.find(id);
   };
-  const auto bondAfter = [](double value, const DateTime& from, const DateTime& to) {
-    return BondCalculator::accrue(computeYearFractionSpan(from, to),
+  const auto bondAfter = [&steps](double value, const DateTime& from, const DateTime& to) {
+    return BondCalculator::accrue(steps, computeYearFractionSpan(from, to),
                                   {FinancialAssumption::bondYield(0.04), FinancialAssumption::bondInterestYield(0.03)},
                                   value, "b")
         .newValue;

@@ -14,6 +14,8 @@
 
 namespace kestrova::engine {
 
+class ValuationSteps;
+
 // A balance held over a span: the new balance and the growth (negative for a loss).
 struct CompoundResult {
   double balance = 0;
@@ -55,17 +57,17 @@ class FinancialCalculator {
   virtual ~FinancialCalculator() = default;
 
   // The holding advanced over `span` (from `from` to `to`) at `assumptions`, followed by the
-  // entities derived from it; empty when the entity is not of this calculator's kind.
-  virtual std::vector<EntityPtr> transformWithTime(const EntityPtr& entity, const TimeSpan& span,
+  // entities derived from it; empty when the entity is not of this calculator's kind. The steps
+  // are the run's.
+  virtual std::vector<EntityPtr> transformWithTime(ValuationSteps& steps, const EntityPtr& entity, const TimeSpan& span,
                                                    const std::vector<FinancialAssumption>& assumptions,
                                                    const DateTime& to, const DateTime& from) const = 0;
 
   // `value` held over `span` at the yearly rate `annualRate`. Spans shorter than 32 days earn
   // simple interest at rates within ±10 %; a rate at or below -100 % loses everything.
   static CompoundResult computeCompoundBalance(const TimeSpan& span, double value, double annualRate);
-  // The step computeCompoundBalance takes over `span` at `annualRate`, remembered per thread by
-  // the exact bits of both: holdings are valued over the same few spans at the same few rates.
-  static const CompoundStep& compoundStepOver(const TimeSpan& span, double annualRate);
+  // The step computeCompoundBalance takes over `span` at `annualRate`.
+  static CompoundStep compoundStepOf(const TimeSpan& span, double annualRate);
   // base^exponent, except that for an exponent of at least 1 and a base of at most 1.5 the
   // whole units compound and the fractional remainder accrues linearly.
   static double growthPow(double base, double exponent);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/errors.h"
+#include "engine/runner/valuation_steps.h"
 
 namespace kestrova::engine {
 namespace {
@@ -50,16 +51,17 @@ TEST(FinancialCalculatorTest, TotalLossNeedsTimeToPass) {
 }
 
 TEST(FinancialCalculatorTest, RememberedStepsAnswerOnlyForTheirOwnSpanAndRate) {
-  // More spans and rates than a thread remembers, asked twice in opposite orders: 20 to 44 days,
+  // More spans and rates than a run remembers, asked twice in opposite orders: 20 to 44 days,
   // on both sides of the 32 days below which interest is simple, at 0 % to 3.9 %.
   std::vector<std::pair<int, double>> pairs;
   for (int days = 20; days < 45; ++days) {
     for (int rate = 0; rate < 40; ++rate) pairs.emplace_back(days, rate / 1000.0);
   }
-  const auto check = [](int days, double rate) {
+  ValuationSteps steps;
+  const auto check = [&steps](int days, double rate) {
     const double years = days / 365.0;
     const double growth = days < 32 ? 1000 * rate * years : 1000 * (std::pow(1 + rate, years) - 1);
-    const CompoundResult result = FinancialCalculator::computeCompoundBalance({TimeUnit::year, years}, 1000, rate);
+    const CompoundResult result = steps.compound({TimeUnit::year, years}, rate).applyTo(1000);
     EXPECT_DOUBLE_EQ(result.balance, 1000 + growth) << days << " days at " << rate;
     EXPECT_NEAR(result.growth, growth, 1e-9) << days << " days at " << rate;
   };
@@ -70,9 +72,13 @@ TEST(FinancialCalculatorTest, RememberedStepsAnswerOnlyForTheirOwnSpanAndRate) {
 TEST(FinancialCalculatorTest, TheSignOfAZeroRateIsKept) {
   // Simple interest on a debt-like negative value: 0 % earns -0, -0 % earns +0.
   const TimeSpan tenDays{TimeUnit::day, 10};
+  EXPECT_TRUE(std::signbit(FinancialCalculator::computeCompoundBalance(tenDays, -1000, 0.0).growth));
+  EXPECT_FALSE(std::signbit(FinancialCalculator::computeCompoundBalance(tenDays, -1000, -0.0).growth));
+  // Remembered steps keep the sign too, whichever rate was asked first.
+  ValuationSteps steps;
   for (int pass = 0; pass < 2; ++pass) {
-    const CompoundResult atZero = FinancialCalculator::computeCompoundBalance(tenDays, -1000, 0.0);
-    const CompoundResult atMinusZero = FinancialCalculator::computeCompoundBalance(tenDays, -1000, -0.0);
+    const CompoundResult atZero = steps.compound(tenDays, 0.0).applyTo(-1000);
+    const CompoundResult atMinusZero = steps.compound(tenDays, -0.0).applyTo(-1000);
     EXPECT_EQ(atZero.balance, -1000);
     EXPECT_EQ(atMinusZero.balance, -1000);
     EXPECT_TRUE(std::signbit(atZero.growth)) << pass;

@@ -791,7 +791,7 @@ void PlanExecution::adjustForInflationAt(const DateTime& time) {
 }
 
 void PlanExecution::captureRmdPriorYearEndBalances() {
-  recordYearEndBalances(context_, state_, priorYearEndBalances_);
+  recordYearEndBalances(context_, state_, priorYearEndBalances_, yearEndBalanceAtPlace_);
 }
 
 // Cash moves.

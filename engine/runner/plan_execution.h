@@ -178,6 +178,8 @@ class PlanExecution {
   RunState state_;
   OrderedMap<std::string, AutoInvestmentContext> autoInvestmentContexts_;
   PriorYearEndBalances priorYearEndBalances_;
+  // Scratch of recordYearEndBalances, kept from one year end to the next.
+  std::vector<double*> yearEndBalanceAtPlace_;
   DateTime periodStart_;
   double periodStartNetWorth_ = 0;
   double inflationIndex_ = 1;

@@ -91,12 +91,11 @@ std::optional<int64_t> firstPotentialRmdYear(const FinancialPlanRunner& setup) {
   return first;
 }
 
-void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances) {
+void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances,
+                           std::vector<double*>& balanceAtPlace) {
   // Each account's balance by its place in the accounts table, which holds every account an entry
-  // can be held in: an account outside it holds none. The thread's list, made once: every year
-  // end of every run fills it anew.
+  // can be held in: an account outside it holds none.
   const OrderedMap<std::string, InvestmentAccountType>& table = run.accounts().accountTypeById;
-  thread_local std::vector<double*> balanceAtPlace;
   balanceAtPlace.assign(table.size(), nullptr);
   for (auto& [accountId, balance] : balances) {
     balance = 0.0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
@@ -23,8 +24,10 @@ using PriorYearEndBalances = OrderedMap<std::string, double>;
 // or distribution rule.
 std::optional<int64_t> firstPotentialRmdYear(const FinancialPlanRunner& setup);
 
-// Sets the balance of each account `balances` lists to what its entities hold now.
-void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances);
+// Sets the balance of each account `balances` lists to what its entities hold now. `balanceAtPlace`
+// is the caller's scratch, kept between year ends so that they allocate nothing.
+void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances,
+                           std::vector<double*>& balanceAtPlace);
 
 // Takes, on January 1, each pre-tax account's minimum for the year: its prior year-end balance
 // over the divisor of its owner's age, less what the account has paid out this year, at most

@@ -334,8 +334,9 @@ TEST(RequiredMinimumDistributionsTest, YearEndBalancesSumEachListedAccountsOwnEn
   const TestRun run(runnerWith({roth, ira, plan401k}, household(), packs.path()));
   const RunState state = seededRunState(*run, false);
   PriorYearEndBalances balances{{"k401", 1}, {"ira", 2}, {"closed", 3}};
+  std::vector<double*> scratch;
 
-  recordYearEndBalances(*run, state, balances);
+  recordYearEndBalances(*run, state, balances, scratch);
 
   EXPECT_EQ(balances.keys(), (std::vector<std::string>{"k401", "ira", "closed"}));
   EXPECT_DOUBLE_EQ(balances.at("ira"), 530);
@@ -355,9 +356,10 @@ TEST(RequiredMinimumDistributionsTest, AYearEndFillsOnlyTheBalancesItIsGiven) {
   const RunState state = seededRunState(*run, false);
   PriorYearEndBalances earlier{{"k401", 0}, {"ira", 0}};
   PriorYearEndBalances later{{"ira", 9}};
+  std::vector<double*> scratch;
 
-  recordYearEndBalances(*run, state, earlier);
-  recordYearEndBalances(*run, state, later);
+  recordYearEndBalances(*run, state, earlier, scratch);
+  recordYearEndBalances(*run, state, later, scratch);
 
   EXPECT_DOUBLE_EQ(earlier.at("k401"), 300);
   EXPECT_DOUBLE_EQ(earlier.at("ira"), 530);

@@ -109,7 +109,7 @@ std::vector<EntityPtr> RunContext::runByOneEvent(const EntityPtr& entity, const 
   if (calculator == nullptr) return {entity};
   const std::vector<FinancialAssumption>& assumptions = assumptions_.generateAssumptions(to, span);
   if (entity->entityType() != EntityType::stock) {
-    return calculator->transformWithTime(entity, span, assumptions, to, start);
+    return calculator->transformWithTime(valuationSteps_, entity, span, assumptions, to, start);
   }
   bool reinvest = false;
   if (isa<BasicEntity>(*entity)) {
@@ -117,7 +117,8 @@ std::vector<EntityPtr> RunContext::runByOneEvent(const EntityPtr& entity, const 
   } else if (const auto flag = lastAssumptionOfType(assumptions, AssumptionKind::dividendReinvestFlag)) {
     reinvest = flag->isReinvested;
   }
-  return setup_.calculators().stock().transformWithReinvestment(entity, span, assumptions, to, reinvest, start);
+  return setup_.calculators().stock().transformWithReinvestment(valuationSteps_, entity, span, assumptions, to,
+                                                                reinvest, start);
 }
 
 bool RunContext::accruesByOneEvent(const Entity& entity, const DateTime& from, const DateTime& to) const {

@@ -25,9 +25,11 @@
 #include "engine/runner/run_annual_amounts.h"
 #include "engine/runner/run_assumptions.h"
 #include "engine/runner/run_state.h"
+#include "engine/runner/scheduled_loan_payments.h"
 #include "engine/runner/settled_tax_years.h"
 #include "engine/runner/snapshot_event_handler.h"
 #include "engine/runner/tax_processor_manager.h"
+#include "engine/runner/valuation_steps.h"
 #include "engine/runner/withdrawal_waterfall.h"
 #include "engine/runner/year_slots.h"
 #include "engine/runner/year_step_product_cache.h"
@@ -130,6 +132,10 @@ class RunContext {
   CashInterestTreatments& cashInterestTreatments() { return cashInterestTreatments_; }
   // The lists the run's withdrawals build.
   WithdrawalLists& withdrawalLists() { return withdrawalLists_; }
+  // The valuation steps the run's calculators have worked out.
+  ValuationSteps& valuationSteps() { return valuationSteps_; }
+  // The scheduled payments of the loans the run has paid.
+  ScheduledLoanPayments& scheduledLoanPayments() { return scheduledLoanPayments_; }
 
  private:
   // The last calculator made for a year and the facts of its context.
@@ -205,6 +211,8 @@ class RunContext {
   FlowBucketSlots flowBucketSlots_;
   CashInterestTreatments cashInterestTreatments_;
   WithdrawalLists withdrawalLists_;
+  ValuationSteps valuationSteps_;
+  ScheduledLoanPayments scheduledLoanPayments_;
   // Kept here for the tax processors' settlements to call, which then hold nothing but the run.
   CashPolicySettlementHook cashPolicySettlement_;
   TaxProcessorManager taxProcessorManager_;

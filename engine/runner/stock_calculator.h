@@ -27,9 +27,10 @@ class StockCalculator final : public FinancialCalculator {
 
   // `value` of a holding over `span` from `from` to `to` for a holding of `frequency`; the
   // partial period at the end is timed by the calendar days between the two instants. What does
-  // not depend on the value is remembered per thread for each stretch length, rate and period.
-  static StockReturnResult accrue(const DateTime& to, Frequency frequency, bool reinvest, const DateTime& from,
-                                  const TimeSpan& span, double growthRate, double dividendYield, double value);
+  // not depend on the value is read from the run's `steps`.
+  static StockReturnResult accrue(ValuationSteps& steps, const DateTime& to, Frequency frequency, bool reinvest,
+                                  const DateTime& from, const TimeSpan& span, double growthRate, double dividendYield,
+                                  double value);
 
   // The arithmetic of accrue, with `yearFraction` the calendar days of the stretch over the days
   // of its final year. Throws ArgumentError, carrying the value and `holdingId`, when
@@ -40,14 +41,14 @@ class StockCalculator final : public FinancialCalculator {
 
   // transformWithReinvestment with the last DividendReinvestFlag of `assumptions`, paying out
   // when there is none.
-  std::vector<EntityPtr> transformWithTime(const EntityPtr& entity, const TimeSpan& span,
+  std::vector<EntityPtr> transformWithTime(ValuationSteps& steps, const EntityPtr& entity, const TimeSpan& span,
                                            const std::vector<FinancialAssumption>& assumptions, const DateTime& to,
                                            const DateTime& from) const override;
 
   // The stock holding rebuilt with its new value, then "Cash from Dividend" (paid out only),
   // "Capital Gain" and "Dividend" entities; empty for any other entity and for a negative
   // holding. Needs a DividendYield and a CapitalGrowthRate, checked in that order.
-  std::vector<EntityPtr> transformWithReinvestment(const EntityPtr& entity, const TimeSpan& span,
+  std::vector<EntityPtr> transformWithReinvestment(ValuationSteps& steps, const EntityPtr& entity, const TimeSpan& span,
                                                    const std::vector<FinancialAssumption>& assumptions,
                                                    const DateTime& to, bool reinvest, const DateTime& from) const;
 };

@@ -11,6 +11,7 @@
 #include "engine/base/numbers.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
+#include "engine/runner/valuation_steps.h"
 
 namespace kestrova::engine {
 namespace {
@@ -20,6 +21,7 @@ const std::vector<FinancialAssumption> market{FinancialAssumption::capitalGrowth
 
 class StockCalculatorTest : public ::testing::Test {
  protected:
+  mutable ValuationSteps steps;
   const DateTime from = DateTime::utc(2026, 1, 1);
   const DateTime yearEnd = DateTime::utc(2026, 12, 31, 23, 59, 59, 998);
   const StockCalculator calculator;
@@ -27,14 +29,14 @@ class StockCalculatorTest : public ::testing::Test {
       std::make_shared<const BasicEntity>(BasicEntity::stock("acc1_stock_0", "Stock", 1000, Frequency::quarterly));
 
   std::vector<EntityPtr> overYear(bool reinvest) const {
-    return calculator.transformWithReinvestment(holding, computeYearFractionSpan(from, yearEnd), market, yearEnd,
+    return calculator.transformWithReinvestment(steps, holding, computeYearFractionSpan(from, yearEnd), market, yearEnd,
                                                 reinvest, from);
   }
 };
 
 TEST_F(StockCalculatorTest, ReinvestedQuarterlyDividendsOverAYear) {
   const StockReturnResult result =
-      StockCalculator::accrue(yearEnd, Frequency::quarterly, true, from, TimeSpan::year(), 0.07, 0.02, 1000);
+      StockCalculator::accrue(steps, yearEnd, Frequency::quarterly, true, from, TimeSpan::year(), 0.07, 0.02, 1000);
   EXPECT_EQ(fixedText(result.newValue, 4), "1091.5610");
   EXPECT_EQ(fixedText(result.dividends, 4), "21.0268");
   EXPECT_EQ(fixedText(result.capitalGrowth, 4), "70.5342");
@@ -77,16 +79,16 @@ TEST_F(StockCalculatorTest, ReinvestmentFlagComesFromTheLastAssumption) {
   assumptions.push_back(FinancialAssumption::dividendReinvestFlag(false));
   assumptions.push_back(FinancialAssumption::dividendReinvestFlag(true));
   const TimeSpan span = computeYearFractionSpan(from, yearEnd);
-  EXPECT_EQ(calculator.transformWithTime(holding, span, assumptions, yearEnd, from).size(), 3u);
-  EXPECT_EQ(calculator.transformWithTime(holding, span, market, yearEnd, from).size(), 4u);
+  EXPECT_EQ(calculator.transformWithTime(steps, holding, span, assumptions, yearEnd, from).size(), 3u);
+  EXPECT_EQ(calculator.transformWithTime(steps, holding, span, market, yearEnd, from).size(), 4u);
 }
 
 TEST_F(StockCalculatorTest, RebuiltHoldingDropsSourceAndDates) {
   const auto dated = std::make_shared<const BasicEntity>(
       BasicEntity::stock("acc1_stock_0", "Stock", 1000, Frequency::monthly, holding)
           .copyWith({.inflationAdjustedValue = 700, .endDate = DateTime::utc(2040, 1, 1)}));
-  const auto entities =
-      calculator.transformWithReinvestment(dated, computeYearFractionSpan(from, yearEnd), market, yearEnd, true, from);
+  const auto entities = calculator.transformWithReinvestment(steps, dated, computeYearFractionSpan(from, yearEnd),
+                                                             market, yearEnd, true, from);
   const Entity& advanced = *entities.at(0);
   EXPECT_EQ(advanced.name, "Stock");
   EXPECT_EQ(advanced.eventFrequency, Frequency::monthly);
@@ -96,7 +98,8 @@ TEST_F(StockCalculatorTest, RebuiltHoldingDropsSourceAndDates) {
 }
 
 TEST_F(StockCalculatorTest, ZeroSpanRebuildsTheHoldingOnly) {
-  const auto entities = calculator.transformWithReinvestment(holding, {TimeUnit::year, 0}, market, from, false, from);
+  const auto entities =
+      calculator.transformWithReinvestment(steps, holding, {TimeUnit::year, 0}, market, from, false, from);
   ASSERT_EQ(entities.size(), 1u);
   EXPECT_EQ(entities[0]->value, 1000);
 }
@@ -105,14 +108,14 @@ TEST_F(StockCalculatorTest, NegativeHoldingsAndOtherEntitiesAreNotValued) {
   const auto negative = std::make_shared<const BasicEntity>(BasicEntity::stock("s", "Stock", -1, Frequency::quarterly));
   const auto bond = std::make_shared<const BasicEntity>(BasicEntity::bond("b", "Bond", 1000, Frequency::quarterly));
   // Checked before the assumptions, so an empty list does not fail.
-  EXPECT_TRUE(calculator.transformWithReinvestment(negative, TimeSpan::year(), {}, yearEnd, true, from).empty());
-  EXPECT_TRUE(calculator.transformWithReinvestment(bond, TimeSpan::year(), {}, yearEnd, true, from).empty());
+  EXPECT_TRUE(calculator.transformWithReinvestment(steps, negative, TimeSpan::year(), {}, yearEnd, true, from).empty());
+  EXPECT_TRUE(calculator.transformWithReinvestment(steps, bond, TimeSpan::year(), {}, yearEnd, true, from).empty());
 }
 
 TEST_F(StockCalculatorTest, DividendYieldIsCheckedBeforeGrowthRate) {
   const auto messageFor = [&](const std::vector<FinancialAssumption>& assumptions) -> std::string {
     try {
-      calculator.transformWithReinvestment(holding, TimeSpan::year(), assumptions, yearEnd, true, from);
+      calculator.transformWithReinvestment(steps, holding, TimeSpan::year(), assumptions, yearEnd, true, from);
     } catch (const MissingAssumptionException& error) {
       return error.what();
     }
@@ -124,10 +127,11 @@ TEST_F(StockCalculatorTest, DividendYieldIsCheckedBeforeGrowthRate) {
 }
 
 TEST(StockReturnsTest, PartialQuarterIsTimedByCalendarDays) {
+  ValuationSteps steps;
   // Thirty days of a quarterly holding: no whole period, 30 of the quarter's 91 days.
   const DateTime from = DateTime::utc(2026, 1, 1);
   const DateTime to = DateTime::utc(2026, 1, 30, 23, 59, 59, 998);
-  const StockReturnResult result = StockCalculator::accrue(to, Frequency::quarterly, false, from,
+  const StockReturnResult result = StockCalculator::accrue(steps, to, Frequency::quarterly, false, from,
                                                            computeYearFractionSpan(from, to), 0.07, 0.02, 1000);
   EXPECT_NEAR(result.dividends, 1000 * 0.02 * 0.25 * 30 / 91, 1e-12);
   EXPECT_NEAR(result.capitalGrowth, 1000 * std::pow(1.07, 30.0 / 365) - 1000, 1e-12);
@@ -135,20 +139,22 @@ TEST(StockReturnsTest, PartialQuarterIsTimedByCalendarDays) {
 }
 
 TEST(StockReturnsTest, PartialGrowthDividesByTheDaysOfTheLeapYear) {
+  ValuationSteps steps;
   const DateTime from = DateTime::utc(2024, 1, 1);
   const DateTime to = DateTime::utc(2024, 2, 14, 23, 59, 59, 998);
-  const StockReturnResult result =
-      StockCalculator::accrue(to, Frequency::quarterly, true, from, computeYearFractionSpan(from, to), 0.07, 0, 1000);
+  const StockReturnResult result = StockCalculator::accrue(steps, to, Frequency::quarterly, true, from,
+                                                           computeYearFractionSpan(from, to), 0.07, 0, 1000);
   EXPECT_NEAR(result.newValue, 1000 * std::pow(1.07, 45.0 / 366), 1e-12);
   EXPECT_EQ(result.dividends, 0);
 }
 
 TEST(StockReturnsTest, WholeAndPartialPeriodsAcrossYears) {
+  ValuationSteps steps;
   // An annual holding from Jan 1 2025 through Jun 30 2026: one year, then 181 days.
   const DateTime from = DateTime::utc(2025, 1, 1);
   const DateTime to = DateTime::utc(2026, 6, 30, 23, 59, 59, 998);
-  const StockReturnResult result =
-      StockCalculator::accrue(to, Frequency::annual, true, from, computeYearFractionSpan(from, to), 0.07, 0.02, 1000);
+  const StockReturnResult result = StockCalculator::accrue(steps, to, Frequency::annual, true, from,
+                                                           computeYearFractionSpan(from, to), 0.07, 0.02, 1000);
   const double afterYear = 1070 + 1070 * 0.02;
   const double partial = 181.0 / 365;
   const double partialGrown = afterYear * std::pow(1.07, partial);
@@ -158,15 +164,17 @@ TEST(StockReturnsTest, WholeAndPartialPeriodsAcrossYears) {
 }
 
 TEST(StockReturnsTest, GrowthAtOrBelowTotalLossWipesTheHoldingOut) {
+  ValuationSteps steps;
   for (double rate : {-1.0, -1.5}) {
     const StockReturnResult result =
-        StockCalculator::accrue(DateTime::utc(2026, 12, 31, 23, 59, 59, 998), Frequency::annual, true,
+        StockCalculator::accrue(steps, DateTime::utc(2026, 12, 31, 23, 59, 59, 998), Frequency::annual, true,
                                 DateTime::utc(2026, 1, 1), TimeSpan::year(), rate, 0.02, 1000);
     EXPECT_EQ(result, (StockReturnResult{0, 0, -1000})) << rate;
   }
 }
 
 TEST(StockReturnsTest, StocksValuedOverOneStretchKeepTheirOwnFigures) {
+  ValuationSteps steps;
   // Valued one after another, as the stocks of one checkpoint are: each row must read its own
   // value, yield, payout, growth rate, period and start, whatever the rows before it shared.
   const DateTime yearStart = DateTime::utc(2026, 1, 1);
@@ -200,8 +208,8 @@ TEST(StockReturnsTest, StocksValuedOverOneStretchKeepTheirOwnFigures) {
   };
   for (const Case& c : cases) {
     const StockReturnResult result =
-        StockCalculator::accrue(yearEnd, c.frequency, c.reinvest, c.from, computeYearFractionSpan(c.from, yearEnd),
-                                c.growthRate, c.dividendYield, c.value);
+        StockCalculator::accrue(steps, yearEnd, c.frequency, c.reinvest, c.from,
+                                computeYearFractionSpan(c.from, yearEnd), c.growthRate, c.dividendYield, c.value);
     const std::string row =
         fmt::format("{} from {} at {} and {}", c.value, c.from.toIso8601String(), c.growthRate, c.dividendYield);
     EXPECT_NEAR(result.newValue, c.expected.newValue, 1e-9) << row;
@@ -211,6 +219,7 @@ TEST(StockReturnsTest, StocksValuedOverOneStretchKeepTheirOwnFigures) {
 }
 
 TEST(StockReturnsTest, StretchesValuedInTurnReadTheirOwnSteps) {
+  ValuationSteps steps;
   // A quarterly holding of 1000 without dividends, valued in this order: each row shares all but
   // what its comment names with the row before it, and the last comes back to the first.
   const DateTime from2025 = DateTime::utc(2025, 1, 1);
@@ -238,7 +247,7 @@ TEST(StockReturnsTest, StretchesValuedInTurnReadTheirOwnSteps) {
   };
   for (const Case& c : cases) {
     const StockReturnResult result =
-        StockCalculator::accrue(c.to, Frequency::quarterly, true, c.from, c.span, c.growthRate, 0, 1000);
+        StockCalculator::accrue(steps, c.to, Frequency::quarterly, true, c.from, c.span, c.growthRate, 0, 1000);
     EXPECT_NEAR(result.newValue, c.expectedValue, 1e-9)
         << c.from.toIso8601String() << " over " << c.span.numOfUnits << " at " << c.growthRate;
   }

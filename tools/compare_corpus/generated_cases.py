@@ -13,7 +13,7 @@ from datetime import date, datetime, timezone
 from case import Case, run_arguments, simulate_arguments, solve_arguments
 
 DEFAULT_SEED = 52
-DEFAULT_COUNT = 1200
+DEFAULT_COUNT = 2000
 
 STATES = ("AK", "AL", "AR", "AZ", "CA", "CO", "CT", "DC", "DE", "FL", "GA", "HI", "IA", "ID", "IL", "IN", "KS",
           "KY", "LA", "MA", "MD", "ME", "MI", "MN", "MO", "MS", "MT", "NC", "ND", "NE", "NH", "NJ", "NM", "NV",

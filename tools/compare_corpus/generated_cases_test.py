@@ -44,7 +44,7 @@ class GeneratedCasesTest(unittest.TestCase):
 
         state_codes = {household.get("stateCode") for household in households if household}
         claims = {
-            "at least 1,000 cases": len(self.cases) >= 1000,
+            "at least 2,000 cases": len(self.cases) >= 2000,
             "every state and DC": set(STATES) <= state_codes and "DC" in state_codes,
             "a local income tax": any(household and "localityCode" in household for household in households),
             "a household abroad": any(household and household["countryCode"] != "USA" for household in households),
