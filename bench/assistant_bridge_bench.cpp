@@ -18,6 +18,7 @@
 #include "app/services/assistant_bridge/assistant_bridge_server.h"
 #include "app/services/assistant_bridge/bridge_test_peer.h"
 #include "app/store/write_unit_test_support.h"
+#include "bench/example_document.h"
 #include "engine/plan/financial_plan.h"
 #include "source_paths.h"
 
@@ -27,15 +28,9 @@ using namespace kestrova;
 using namespace kestrova::app;
 using engine::Json;
 using kestrova::app::testing::waitForTask;
+using kestrova::bench::referencePlanWithId;
 
 constexpr int storedPlans = 100;
-
-engine::FinancialPlan referencePlan(const std::string& id) {
-  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/reference_plan.json");
-  Json document = Json::parse(file);
-  document["id"] = id;
-  return engine::FinancialPlan::decode(document).plan;
-}
 
 // A session database with 100 copies of the reference plan.
 struct StoredPlans {
@@ -43,7 +38,7 @@ struct StoredPlans {
 
   StoredPlans() {
     PlansService plans(&db, std::make_shared<DebugPlanLoadDiagnosticSink>(false, nullptr));
-    for (int p = 0; p < storedPlans; ++p) waitForTask(plans.create(referencePlan("p" + std::to_string(p))));
+    for (int p = 0; p < storedPlans; ++p) waitForTask(plans.create(referencePlanWithId("p" + std::to_string(p))));
   }
 
   std::shared_ptr<AssistantBridgeHandler> handler() {

@@ -3,7 +3,6 @@
 // (open, decode, restore in one write unit).
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "app/data/backup/backup_container.h"
 #include "app/data/debug_plan_load_diagnostic_sink.h"
 #include "app/store/write_unit_test_support.h"
+#include "bench/example_document.h"
 #include "engine/plan/financial_plan.h"
 #include "source_paths.h"
 
@@ -20,17 +20,11 @@ namespace {
 using namespace kestrova;
 using namespace kestrova::app;
 using kestrova::app::testing::waitForTask;
+using kestrova::bench::referencePlanWithId;
 
 constexpr int historyDays = 3650;
 constexpr int accounts = 6;
 constexpr const char* password = "correct horse battery staple";
-
-engine::FinancialPlan referencePlan(const std::string& id) {
-  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/reference_plan.json");
-  engine::Json document = engine::Json::parse(file);
-  document["id"] = id;
-  return engine::FinancialPlan::decode(document).plan;
-}
 
 std::string dayText(int day) {
   const auto date = engine::DateTime::utcOfEpochDay(20'000 + day).calendarDate();
@@ -94,7 +88,7 @@ struct Household {
 
   Household() {
     waitForTask(history->replaceAllBackedUpHistory(entities(), dailyHistory()));
-    for (int p = 0; p < 10; ++p) waitForTask(plans->create(referencePlan("p" + std::to_string(p))));
+    for (int p = 0; p < 10; ++p) waitForTask(plans->create(referencePlanWithId("p" + std::to_string(p))));
   }
 };
 

@@ -9,12 +9,12 @@
 #include <fmt/format.h>
 
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "bench/allocation_count.h"
+#include "bench/example_document.h"
 #include "engine/base/json.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/runner/financial_plan_runner.h"
@@ -28,10 +28,7 @@ namespace {
 
 using namespace kestrova::engine;
 
-Json example(const std::string& name) {
-  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/" + name);
-  return Json::parse(file);
-}
+using kestrova::bench::example;
 
 // An example plan with its state, dated the plan's first day, and household.
 struct ExampleRun {

@@ -4,8 +4,6 @@
 // simulation on the engine alone, with the progress reports it delivers, at 250 and 1,000 runs.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-
 #include "app/data/global_settings_service.h"
 #include "app/data/plans_repository.h"
 #include "app/reactive/provider_container.h"
@@ -17,6 +15,7 @@
 #include "app/state/simulation/plan_simulation_provider.h"
 #include "app/state/simulation/simulation_provider.h"
 #include "app/store/write_unit_test_support.h"
+#include "bench/example_document.h"
 #include "engine/api/financial_plan_simulator.h"
 #include "source_paths.h"
 
@@ -26,10 +25,7 @@ using namespace kestrova;
 using app::reactive::testing::runQueuedTurns;
 using app::reactive::testing::waitForOutcome;
 
-engine::Json example(const std::string& name) {
-  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/" + name);
-  return engine::Json::parse(file);
-}
+using kestrova::bench::example;
 
 app::DataFolderResolver folder(std::optional<std::string> path) {
   return [path]() -> QCoro::Task<std::optional<std::string>> { co_return path; };

@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 
 #include "bench/allocation_count.h"
+#include "bench/example_document.h"
 #include "engine/base/json.h"
 #include "engine/plan/assumption_marshaller.h"
 #include "engine/plan/financial_plan.h"
@@ -38,10 +38,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t runsPerSimulation = 500;
 constexpr int64_t baseSeed = 20'260'101;
 
-Json example(const std::string& name) {
-  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/" + name);
-  return Json::parse(file);
-}
+using kestrova::bench::example;
 
 struct ExampleSimulation {
   FinancialPlanPtr plan;

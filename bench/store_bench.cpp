@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "app/store/session_persistence.h"
 #include "app/store/stored_rows.h"
 #include "app/store/write_unit_test_support.h"
+#include "bench/example_document.h"
 #include "engine/plan/financial_plan.h"
 #include "source_paths.h"
 
@@ -21,13 +21,7 @@ namespace {
 using namespace kestrova;
 using namespace kestrova::app;
 using kestrova::app::testing::waitForTask;
-
-engine::FinancialPlan referencePlan(const std::string& id) {
-  std::ifstream file(std::string(KESTROVA_TOOLS_EXAMPLES) + "/reference_plan.json");
-  engine::Json document = engine::Json::parse(file);
-  document["id"] = id;
-  return engine::FinancialPlan::decode(document).plan;
-}
+using kestrova::bench::referencePlanWithId;
 
 // A scratch folder holding one encrypted file, removed when done.
 struct EncryptedFile {
@@ -56,7 +50,7 @@ void BM_PlanSaveWithEncryptedCopy(benchmark::State& state) {
   TavorinDatabase session = TavorinDatabase::inMemory();
   auto persistence = file.persist(session);
   PlansRepository repository(&session);
-  engine::FinancialPlan plan = waitForTask(repository.create(referencePlan("p1")));
+  engine::FinancialPlan plan = waitForTask(repository.create(referencePlanWithId("p1")));
   int64_t saves = 0;
   for (auto _ : state) {
     plan = plan.copyWith({.name = "Retire at " + std::to_string(60 + ++saves % 5)});
@@ -75,7 +69,7 @@ void BM_StartUpLoad(benchmark::State& state) {
     auto persistence = file.persist(session);
     PlansRepository repository(&session);
     waitForTask(session.writeUserData([&](UserDataWriteContext& unit) {
-      for (int i = 0; i < 100; ++i) repository.create(unit, referencePlan("p" + std::to_string(i)));
+      for (int i = 0; i < 100; ++i) repository.create(unit, referencePlanWithId("p" + std::to_string(i)));
       sql::Connection& db = session.connection();
       // 100 accounts, 29 snapshots of 100 items each, and the 29 snapshots themselves: 3,029 rows.
       for (int e = 0; e < 100; ++e) {
