@@ -90,6 +90,19 @@ const char* const busConfiguration = R"(<!DOCTYPE busconfig PUBLIC "-//freedeskt
 </busconfig>
 )";
 
+// The session bus's answer to `method` about the Secret Service's name.
+std::string askBus(const std::string& method) {
+  const Spawned asking =
+      spawn({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+             "org.freedesktop.DBus." + method, "string:org.freedesktop.secrets"});
+  std::string reply;
+  char c = 0;
+  while (::read(asking.output, &c, 1) == 1) reply += c;
+  ::close(asking.output);
+  ::waitpid(asking.pid, nullptr, 0);
+  return reply;
+}
+
 }  // namespace
 
 TestDesktop::TestDesktop() {
@@ -139,18 +152,18 @@ void TestDesktop::startKeyring() {
   int status = 0;
   ::waitpid(keyring.pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the keyring did not start");
+  // The daemon takes its bus name after the starter ends; a read before that fails, and the app
+  // takes a failed read for a locked keyring.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(startLimitMs);
+  while (askBus("NameHasOwner").find("boolean true") == std::string::npos) {
+    if (std::chrono::steady_clock::now() > until) throw std::runtime_error("the keyring took no bus name");
+    ::usleep(50'000);
+  }
 }
 
 void TestDesktop::stopKeyring() {
   // The bus names the process that owns the Secret Service; no other test's keyring is touched.
-  const Spawned asking =
-      spawn({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-             "org.freedesktop.DBus.GetConnectionUnixProcessID", "string:org.freedesktop.secrets"});
-  std::string reply;
-  char c = 0;
-  while (::read(asking.output, &c, 1) == 1) reply += c;
-  ::close(asking.output);
-  ::waitpid(asking.pid, nullptr, 0);
+  const std::string reply = askBus("GetConnectionUnixProcessID");
   const std::size_t number = reply.find("uint32 ");
   if (number == std::string::npos) throw std::runtime_error("no keyring to stop");
   stop(static_cast<pid_t>(std::stol(reply.substr(number + 7))));
