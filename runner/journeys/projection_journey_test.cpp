@@ -2,15 +2,20 @@
 // through the File menu, over the built-in law data the program copies out for itself.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 
 #include "runner/journeys/journey.h"
 #include "runner/journeys/journey_desktop.h"
 #include "runner/journeys/plan_steps.h"
 #include "ui/charts/chart_widget.h"
+#include "ui/results/projection_table.h"
+#include "ui/results/results_panel.h"
 
 namespace kestrova::runner::journeys {
 namespace {
@@ -68,6 +73,97 @@ TEST(ProjectionJourney, PointingAtTheChartShowsTheValueOfTheYearUnderThePointer)
   user.waitUntil([&] { return !chart->tooltip().isEmpty(); }, QStringLiteral("the chart's value under the pointer"));
   EXPECT_TRUE(chart->tooltip().join(QLatin1Char(' ')).contains(QLatin1Char('$')))
       << chart->tooltip().join(' ').toStdString();
+}
+
+// The column of the year table headed `header`, or -1.
+int tableColumn(const QAbstractItemModel& model, const QString& header) {
+  for (int column = 0; column < model.columnCount(); ++column) {
+    if (model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() == header) return column;
+  }
+  return -1;
+}
+
+QStringList tableTexts(const QAbstractItemModel& model) {
+  QStringList texts;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    for (int column = 0; column < model.columnCount(); ++column) texts << model.index(row, column).data().toString();
+  }
+  return texts;
+}
+
+// Scrolled down into the year table and along it, the user clicks a cell late in the plan and
+// then switches the money the amounts are shown in: the same table shows the new amounts, its
+// current cell stays on that year and column, and neither the page nor the table moves.
+TEST(ProjectionJourney, SwitchingTheMoneyKeepsTheYearTablesCellAndItsScroll) {
+  Journey user(journeyDesktop());
+  user.start();
+  user.resizeWindow(QSize(1280, 800));
+  importExampleHousehold(user);
+  openProjection(user, QStringLiteral("Reference plan"));
+  // The table opens from its header.
+  user.press(QStringLiteral("Year-by-Year Projection"));
+  ui::ResultsPanel* panel = nullptr;
+  user.waitUntil(
+      [&] {
+        for (auto* shown : user.window().findChildren<ui::ResultsPanel*>()) {
+          if (shown->isVisible() && shown->tableBody()) panel = shown;
+        }
+        return panel != nullptr;
+      },
+      QStringLiteral("the year table"));
+  const QPointer<ui::ProjectionTableBody> body = panel->tableBody();
+  QTableView* table = body->scrollingPart();
+  const QAbstractItemModel& model = *table->model();
+  QScrollArea* page = projectionPage(user);
+  ASSERT_EQ(page, panel->page());
+  QScrollBar* pageScroll = page->verticalScrollBar();
+
+  // Down the page until the table's rows fill its middle, then a cell there, right of the first
+  // column that scrolls sideways.
+  const auto rowAtMiddle = [&] {
+    return table->rowAt(table->viewport()->mapFrom(page->viewport(), page->viewport()->rect().center()).y());
+  };
+  for (int turn = 0; turn < 40 && rowAtMiddle() < 3; ++turn) user.wheel(page->viewport(), 1);
+  const int row = rowAtMiddle();
+  ASSERT_GE(row, 3) << "the page scrolled into the table";
+  const QPoint middle = table->viewport()->mapFrom(page->viewport(), page->viewport()->rect().center());
+  const QPoint at(table->viewport()->width() / 2, middle.y());
+  const int column = table->columnAt(at.x());
+  ASSERT_GT(column, tableColumn(model, QStringLiteral("Net Worth")));
+  user.click(table->viewport(), at);
+  user.waitUntil([&] { return table->currentIndex() == model.index(row, column); }, QStringLiteral("the clicked cell"));
+  const int yearColumn = tableColumn(model, QStringLiteral("Year"));
+  const QString year = model.index(row, yearColumn).data().toString();
+  const QString header = model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  const QModelIndexList selected = table->selectionModel()->selectedIndexes();
+  EXPECT_EQ(user.window().focusWidget(), table);
+
+  // Along the table over its header, and a little further down the page.
+  user.wheel(panel->tableHeader()->scrollingPart()->viewport(), 3, Qt::ShiftModifier);
+  user.waitUntil([&] { return body->offset() > 0; }, QStringLiteral("the table scrolled sideways"));
+  user.wheel(page->viewport(), 1);
+  const int pageScrolled = pageScroll->value();
+  const int tableScrolled = body->offset();
+  ASSERT_LT(pageScrolled, pageScroll->maximum()) << "the page can still move either way";
+
+  const QStringList before = tableTexts(model);
+  const bool today = user.find<QPushButton>(QStringLiteral("Today's money"))->isChecked();
+  auto* other = user.waitFor<QPushButton>(today ? QStringLiteral("Future money") : QStringLiteral("Today's money"));
+  user.click(other);
+  user.waitUntil([&] { return body && tableTexts(model) != before; }, QStringLiteral("the table in the other money"));
+  EXPECT_TRUE(other->isChecked());
+  EXPECT_EQ(panel->tableBody(), body.data());
+  ASSERT_TRUE(table->currentIndex().isValid());
+  EXPECT_EQ(table->currentIndex().siblingAtColumn(yearColumn).data().toString(), year);
+  EXPECT_EQ(model.headerData(table->currentIndex().column(), Qt::Horizontal, Qt::DisplayRole).toString(), header);
+  EXPECT_EQ(table->selectionModel()->selectedIndexes(), selected);
+  EXPECT_EQ(pageScroll->value(), pageScrolled);
+  EXPECT_EQ(body->offset(), tableScrolled);
+  EXPECT_EQ(panel->tableScrollBar()->value(), tableScrolled);
+  // The click took the keyboard to the switch, which has it again once the choice is saved.
+  user.waitUntil([&] { return other->isEnabled(); }, QStringLiteral("the switch saved"));
+  EXPECT_EQ(user.window().focusWidget(), other);
+  EXPECT_EQ(user.errorLog(), QString());
 }
 
 struct TableCase {

@@ -1,6 +1,7 @@
 #include "ui/controls/money_display_mode_selector.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 
 #include "ui/controls/snack_bar.h"
 #include "ui/text/texts.h"
@@ -47,16 +48,23 @@ void MoneyDisplayModeSelector::choose(app::MoneyDisplayMode mode) {
     refresh();
     return;
   }
+  // Disabling takes the keyboard focus from the segment just chosen; it gets the focus back once the
+  // save ends, unless the focus has gone somewhere else by then.
+  QPointer<QPushButton> chosenWith;
+  for (QPushButton* segment : {today_, future_}) {
+    if (window()->focusWidget() == segment) chosenWith = segment;
+  }
   saving_ = true;
   setEnabled(false);
   loaded_ = mode;
   refresh();
   std::weak_ptr<bool> alive = alive_;
-  save_(mode, [this, alive](bool saved) {
+  save_(mode, [this, alive, chosenWith](bool saved) {
     if (alive.expired()) return;
     if (!saved) showSnackBar(this, QString::fromUtf8(Texts::moneyDisplayModeNotSaved));
     saving_ = false;
     setEnabled(true);
+    if (chosenWith && !window()->focusWidget()) chosenWith->setFocus(Qt::OtherFocusReason);
   });
 }
 
