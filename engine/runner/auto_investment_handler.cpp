@@ -11,7 +11,6 @@
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/run_context.h"
-#include "engine/runner/year_of_instant.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 
@@ -25,7 +24,7 @@ constexpr double tolerance = 0.01;
 // worked out.
 double amountForFixedAutoInvestmentOccurrence(RunContext& run, const FixedAmountAutoInvestment& rule,
                                               const DateTime& occurrence) {
-  return run.annualAmounts().amountOf(rule, yearOf(occurrence), [&run, &rule, &occurrence] {
+  return run.annualAmounts().amountOf(rule, run.yearOf(occurrence), [&run, &rule, &occurrence] {
     return growthAdjustedAnnualAmount(run, AnnualAmountTerms::of(rule), occurrence);
   });
 }
@@ -61,7 +60,7 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   if (!source || basicEntityOfType(&state.entities.fields(*source), EntityType::cash) == nullptr) return {0.0, 0.0};
   const double sourceValueBefore = state.entities.value(*source);
 
-  const int64_t year = yearOf(event.time.toUtc());
+  const int64_t year = run.yearOf(event.time.toUtc());
   const ContributionTarget* contribution = cappedContributionTargetFor(run, route.targetAccount);
   const ContributionAllowance allowance = contribution
                                               ? applyAnnualContributionLimit(run, *contribution, year, requestedAmount)

@@ -14,7 +14,6 @@
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/run_context.h"
 #include "engine/runner/withdrawal_waterfall.h"
-#include "engine/runner/year_of_instant.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 
@@ -108,7 +107,7 @@ void investSurplus(RunContext& run, RunState& state, const DateTime& time, CashP
   }
   const double floor =
       std::max(run.setup().withdrawalPolicy().minimumTotalCash.value_or(0.0), evaluation.restoreTarget);
-  const int64_t year = yearOf(time.toUtc());
+  const int64_t year = run.yearOf(time.toUtc());
   const double reserve = phase == CashPolicyPhase::settlement ? 0.0 : autoInvestmentTaxReserve(run, year);
   double amount = std::min(evaluation.surplus, availableSourceCash(run, state, *source, floor, reserve));
   // Surplus goes in as a monthly fixed investment would: into a limited plan only within its room.
@@ -137,7 +136,8 @@ CashPolicyEvaluation evaluateCashPolicy(RunContext& run, const RunState& state, 
   const CashPolicyContext context{
       .totalCash = totalCashValue(run, state),
       .inflationFactor = factor,
-      .reservedCash = phase == CashPolicyPhase::settlement ? 0.0 : autoInvestmentTaxReserve(run, yearOf(time.toUtc())),
+      .reservedCash =
+          phase == CashPolicyPhase::settlement ? 0.0 : autoInvestmentTaxReserve(run, run.yearOf(time.toUtc())),
   };
   return run.setup().cashPolicyImplementation().evaluate(policy, context);
 }

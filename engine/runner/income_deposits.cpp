@@ -15,7 +15,6 @@
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/period_derived.h"
 #include "engine/runner/run_context.h"
-#include "engine/runner/year_of_instant.h"
 #include "engine/state/basic_entity.h"
 #include "engine/tax/taxable_flow.h"
 #include "engine/tax/taxable_record.h"
@@ -117,7 +116,7 @@ void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Incom
 double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Income& income,
                          std::optional<EntityHandle> source) {
   const SetUpIncomes::Entry* scheduled = setUpEntryOf(run, event, income);
-  const int64_t year = yearOf(event.time);
+  const int64_t year = run.yearOf(event.time);
   if (!(scheduled != nullptr ? scheduled->paysIn(year)
                              : run.setup().householdLifecycle().isOwnedIncomeActive(income.ownerId, year))) {
     return 0.0;

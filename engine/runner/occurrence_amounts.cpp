@@ -12,7 +12,6 @@
 #include "engine/runner/plan_events.h"
 #include "engine/runner/recurrence.h"
 #include "engine/runner/run_context.h"
-#include "engine/runner/year_of_instant.h"
 #include "engine/runner/year_step_products.h"
 
 namespace kestrova::engine {
@@ -237,7 +236,7 @@ RecurringWindowShape recurringWindowShape(const DateTime& anchor, const std::opt
 // The plan's own flows read the amounts the set-up prepared or the run kept; the others are
 // worked out.
 double annualAmountAt(RunContext& run, const FlowEntity& flow, const DateTime& occurrence) {
-  const int64_t year = yearOf(occurrence);
+  const int64_t year = run.yearOf(occurrence);
   return run.annualAmounts().amountOf(flow, year, [&run, &flow, year] {
     return annualAmountInYear(run.annualAmountFactors(), AnnualAmountTerms::of(flow), year);
   });
@@ -317,7 +316,7 @@ double aggregatedIncomeAmount(RunContext& run, const Income& income, const DateT
 }
 
 double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& terms, const DateTime& occurrence) {
-  return annualAmountInYear(run.annualAmountFactors(), terms, yearOf(occurrence));
+  return annualAmountInYear(run.annualAmountFactors(), terms, run.yearOf(occurrence));
 }
 
 double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, bool inflationAdjusted, double amount,

@@ -20,6 +20,7 @@
 #include "engine/runner/holding_accounts.h"
 #include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/preview_accrual_profiles.h"
+#include "engine/runner/remembered_year.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
 #include "engine/runner/run_accounts.h"
 #include "engine/runner/run_annual_amounts.h"
@@ -122,6 +123,8 @@ class RunContext {
   // The annual amounts of the plan's own flows and rules: those the set-up prepared for this
   // run's assumptions, and those the run worked out so far.
   RunAnnualAmounts& annualAmounts() { return annualAmounts_; }
+  // The year of `instant`, fast for the run's instants of one year in a row.
+  int64_t yearOf(const DateTime& instant) { return rememberedYear_.yearOf(instant); }
   // The lean checkpoint valuation's profiles by holding id.
   PreviewAccrualProfiles& previewAccrualProfiles() { return previewAccrualProfiles_; }
   // The accounts of the entries of a run's entities by handle.
@@ -204,6 +207,7 @@ class RunContext {
   ContributionRooms contributionRooms_;
   // Serves the set-up's amounts only when the run asks the very generators of the set-up's plan.
   RunAnnualAmounts annualAmounts_;
+  RememberedYear rememberedYear_;
   YearStepProductCache inflationStepScales_;
   YearStepProductCache growthStepFactors_;
   PreviewAccrualProfiles previewAccrualProfiles_;

@@ -6,7 +6,6 @@
 #include "engine/plan/year_fraction.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/span_length.h"
-#include "engine/runner/year_of_instant.h"
 
 namespace kestrova::engine {
 namespace {
@@ -38,9 +37,9 @@ StockStep stockStepOf(double yearFraction, int64_t dividendDistributionMonths, c
   return step;
 }
 
-double stretchYearFraction(const DateTime& from, const DateTime& to) {
+double stretchYearFraction(const DateTime& from, const DateTime& to, RememberedYear& years) {
   const int64_t days = accrualDays(from, to);
-  return days > 0 ? static_cast<double>(days) / static_cast<double>(daysInYear(yearOf(to))) : 0;
+  return days > 0 ? static_cast<double>(days) / static_cast<double>(daysInYear(years.yearOf(to))) : 0;
 }
 
 }  // namespace kestrova::engine

@@ -4,6 +4,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/plan/time_span.h"
+#include "engine/runner/remembered_year.h"
 
 namespace kestrova::engine {
 
@@ -23,7 +24,8 @@ struct StockStep {
 // final year, for dividends every `dividendDistributionMonths` (at least 1).
 StockStep stockStepOf(double yearFraction, int64_t dividendDistributionMonths, const TimeSpan& span, double growthRate);
 
-// The calendar days from `from` to `to` over the days of the year of `to`; 0 when none elapsed.
-double stretchYearFraction(const DateTime& from, const DateTime& to);
+// The calendar days from `from` to `to` over the days of the year of `to`, read through `years`;
+// 0 when none elapsed.
+double stretchYearFraction(const DateTime& from, const DateTime& to, RememberedYear& years);
 
 }  // namespace kestrova::engine

@@ -12,7 +12,6 @@
 #include "engine/runner/holding_accounts.h"
 #include "engine/runner/run_state_trial.h"
 #include "engine/runner/tax_portfolio_funding.h"
-#include "engine/runner/year_of_instant.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
@@ -914,7 +913,7 @@ void TaxProcessorManager::recordTaxDeferredDistribution(const DateTime& time, si
       kind != TaxDeferredDistributionKind::rmdCreditable) {
     return;
   }
-  creditableDistributions_.add(yearOf(time), accountPlace, amount);
+  creditableDistributions_.add(time.year(), accountPlace, amount);
 }
 
 }  // namespace kestrova::engine

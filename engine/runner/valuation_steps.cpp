@@ -33,7 +33,7 @@ const StockStep& ValuationSteps::stock(const DateTime& from, const DateTime& to,
 const StockStep& ValuationSteps::stockOfYearFraction(const DateTime& from, const DateTime& to,
                                                      int64_t dividendDistributionMonths, const TimeSpan& span,
                                                      double growthRate) {
-  const double yearFraction = stretchYearFraction(from, to);
+  const double yearFraction = stretchYearFraction(from, to, years_);
   // Bit for bit, so that -0 and NaN rates find only their own step.
   const StockInputs inputs{.yearFractionBits = std::bit_cast<uint64_t>(yearFraction),
                            .unitsBits = std::bit_cast<uint64_t>(span.numOfUnits),

@@ -93,6 +93,7 @@ class ValuationSteps {
   std::array<RememberedStock, size_t{1} << stockSlotBits> stock_{};
   StretchInputs lastStretch_;
   StockStep lastStretchStep_;
+  RememberedYear years_;
 };
 
 }  // namespace kestrova::engine

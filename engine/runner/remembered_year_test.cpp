@@ -1,12 +1,12 @@
-#include "engine/runner/year_of_instant.h"
+#include "engine/runner/remembered_year.h"
 
 #include <gtest/gtest.h>
 
 namespace kestrova::engine {
 namespace {
 
-TEST(YearOfInstantTest, TheRememberedYearAnswersOnlyForItsOwnInstants) {
-  // In this order on one thread, so that each instant follows one whose year is remembered:
+TEST(RememberedYearTest, TheRememberedYearAnswersOnlyForItsOwnInstants) {
+  // In this order on one value, so that each instant follows one whose year is remembered:
   // the last microsecond of a year, the first of the next, back across both ends, and a local
   // instant, which is read in its own zone.
   struct Case {
@@ -25,10 +25,11 @@ TEST(YearOfInstantTest, TheRememberedYearAnswersOnlyForItsOwnInstants) {
       {DateTime::utc(2026, 1, 1, 12), 2026},
       {DateTime::local(2025, 12, 31, 23), 2025},
   };
+  RememberedYear remembered;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.instant.toIso8601String());
-    EXPECT_EQ(yearOf(c.instant), c.year);
-    EXPECT_EQ(yearOf(c.instant), c.year);
+    EXPECT_EQ(remembered.yearOf(c.instant), c.year);
+    EXPECT_EQ(remembered.yearOf(c.instant), c.year);
   }
 }
 
