@@ -11,6 +11,7 @@ namespace kestrova::ui {
 namespace {
 
 using testing::ModelTesterWarnings;
+using testing::recordChanges;
 
 DataRow entry(const std::string& key, const QString& name, const QString& amount) {
   return {.cells = {name, amount}, .key = key};
@@ -25,29 +26,6 @@ std::vector<DataRow> threeAccounts() {
   return {entry("a", QStringLiteral("Checking"), QStringLiteral("$100")),
           entry("b", QStringLiteral("Savings"), QStringLiteral("$200")),
           entry("c", QStringLiteral("Brokerage"), QStringLiteral("$300"))};
-}
-
-// What the model tells its views, in order.
-void recordChanges(EntryTableModel& model, std::vector<std::string>& told) {
-  const auto range = [](const std::string& what, int first, int last) {
-    return what + " " + std::to_string(first) + "-" + std::to_string(last);
-  };
-  QObject::connect(&model, &QAbstractItemModel::modelReset, [&told] { told.push_back("reset"); });
-  QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&told, range](const QModelIndex&, int first, int last) {
-    told.push_back(range("rows+", first, last));
-  });
-  QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&told, range](const QModelIndex&, int first, int last) {
-    told.push_back(range("rows-", first, last));
-  });
-  QObject::connect(&model, &QAbstractItemModel::rowsMoved,
-                   [&told, range](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
-                     told.push_back(range("move", first, last) + " to " + std::to_string(to));
-                   });
-  QObject::connect(
-      &model, &QAbstractItemModel::dataChanged, [&told, range](const QModelIndex& from, const QModelIndex& to) {
-        told.push_back(range("cells " + std::to_string(from.column()) + "-" + std::to_string(to.column()) + " of rows",
-                             from.row(), to.row()));
-      });
 }
 
 // Each entry keeps its row while it stays: another set of entries is told as the rows it adds,

@@ -12,6 +12,7 @@ namespace kestrova::ui {
 namespace {
 
 using testing::ModelTesterWarnings;
+using testing::recordChanges;
 
 PickerTile tile(const std::string& id, const char* title, bool ticked = false) {
   return {.id = id,
@@ -26,24 +27,6 @@ std::vector<PickerTile> threeColumns() {
   year.fixed = true;
   year.subtitle = QStringLiteral("Always shown");
   return {year, tile("agi", "AGI", true), tile("income", "Income")};
-}
-
-// What the model tells its views, in order.
-void recordChanges(PickerTileModel& model, std::vector<std::string>& told) {
-  const auto range = [](const std::string& what, int first, int last) {
-    return what + " " + std::to_string(first) + "-" + std::to_string(last);
-  };
-  QObject::connect(&model, &QAbstractItemModel::modelReset, [&told] { told.push_back("reset"); });
-  QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&told, range](const QModelIndex&, int first, int last) {
-    told.push_back(range("rows+", first, last));
-  });
-  QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&told, range](const QModelIndex&, int first, int last) {
-    told.push_back(range("rows-", first, last));
-  });
-  QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                   [&told, range](const QModelIndex& from, const QModelIndex& to) {
-                     told.push_back(range("tiles", from.row(), to.row()));
-                   });
 }
 
 // Each tile keeps its row while it stays: another set of tiles is told as the rows it adds and
@@ -73,13 +56,13 @@ TEST(PickerTileModelTest, AnotherSetOfTilesIsToldAsTheChangesItMakes) {
   };
   const std::vector<Case> cases = {
       {"the same tiles", threeColumns(), {}},
-      {"one tick", incomeTicked, {"tiles 2-2"}},
-      {"a note", agiNoted, {"tiles 1-1"}},
+      {"one tick", incomeTicked, {"cells 0-0 of rows 2-2"}},
+      {"a note", agiNoted, {"cells 0-0 of rows 1-1"}},
       {"a tile between others", oneMore, {"rows+ 1-1"}},
       {"two tiles at the end", twoMoreAtTheEnd, {"rows+ 3-4"}},
       {"a tile less", oneLess, {"rows- 1-1"}},
       {"every tile gone", {}, {"rows- 0-2"}},
-      {"one gone, one added, one ticked", mixed, {"rows- 1-1", "rows+ 0-0", "tiles 2-2"}},
+      {"one gone, one added, one ticked", mixed, {"rows- 1-1", "rows+ 0-0", "cells 0-0 of rows 2-2"}},
       {"another order", reordered, {"reset"}},
       {"an id twice", repeatedId, {"reset"}},
   };

@@ -13,6 +13,7 @@ namespace {
 
 using C = app::ProjectionColumn;
 using testing::ModelTesterWarnings;
+using testing::recordChanges;
 
 // A column whose cells read its header and the row: "nw0", "nw1", …
 ProjectionColumnRender column(C id, const std::string& header, int rows, bool frozen = false) {
@@ -28,33 +29,6 @@ ProjectionColumns table(std::vector<ProjectionColumnRender> columns) {
 // Three years of the year, net worth and AGI columns, as the table starts.
 ProjectionColumns threeYears(int rows = 3) {
   return table({column(C::year, "y", rows, true), column(C::netWorth, "nw", rows, true), column(C::agi, "agi", rows)});
-}
-
-// What the model tells its views, in order.
-void recordChanges(ProjectionTableModel& model, std::vector<std::string>& told) {
-  const auto range = [](const char* what, int first, int last) {
-    return std::string(what) + " " + std::to_string(first) + "-" + std::to_string(last);
-  };
-  QObject::connect(&model, &QAbstractItemModel::modelReset, [&told] { told.push_back("reset"); });
-  QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&told, range](const QModelIndex&, int first, int last) {
-    told.push_back(range("rows+", first, last));
-  });
-  QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&told, range](const QModelIndex&, int first, int last) {
-    told.push_back(range("rows-", first, last));
-  });
-  QObject::connect(
-      &model, &QAbstractItemModel::columnsInserted,
-      [&told, range](const QModelIndex&, int first, int last) { told.push_back(range("columns+", first, last)); });
-  QObject::connect(
-      &model, &QAbstractItemModel::columnsRemoved,
-      [&told, range](const QModelIndex&, int first, int last) { told.push_back(range("columns-", first, last)); });
-  QObject::connect(
-      &model, &QAbstractItemModel::dataChanged, [&told, range](const QModelIndex& from, const QModelIndex& to) {
-        told.push_back(range(("cells " + std::to_string(from.column()) + ":").c_str(), from.row(), to.row()));
-      });
-  QObject::connect(
-      &model, &QAbstractItemModel::headerDataChanged,
-      [&told, range](Qt::Orientation, int first, int last) { told.push_back(range("header", first, last)); });
 }
 
 // Rows are years and stay rows: another input is told as the rows, columns and cells it changes,
@@ -77,13 +51,15 @@ TEST(ProjectionTableModelTest, AnotherInputIsToldAsTheChangesItMakes) {
   };
   const std::vector<Case> cases = {
       {"the same input", threeYears(), {}},
-      {"one cell in another money mode", otherMoney, {"cells 1: 2-2"}},
-      {"two more years", threeYears(5), {"rows+ 3-4", "cells 0: 3-4", "cells 1: 3-4", "cells 2: 3-4"}},
+      {"one cell in another money mode", otherMoney, {"cells 1-1 of rows 2-2"}},
+      {"two more years",
+       threeYears(5),
+       {"rows+ 3-4", "cells 0-0 of rows 3-4", "cells 1-1 of rows 3-4", "cells 2-2 of rows 3-4"}},
       {"a year less", threeYears(2), {"rows- 2-2"}},
       {"a column hidden", withoutAgi, {"columns- 2-2"}},
       {"a column shown between others", incomeShown, {"columns+ 2-2"}},
-      {"a header's tooltip", newTooltip, {"header 2-2"}},
-      {"a wider column", wider, {"header 1-1"}},
+      {"a header's tooltip", newTooltip, {"headers 2-2"}},
+      {"a wider column", wider, {"headers 1-1"}},
       {"no column in common", table({column(C::expenses, "exp", 3)}), {"reset"}},
       {"no columns at all", {}, {"reset"}},
   };
