@@ -162,7 +162,6 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
   const FederalTaxComputation& computation = evaluation.computation;
   const TaxRulePack& pack = *evaluation.taxYear.federalPack;
   const int64_t year = evaluation.taxYear.year;
-  const bool detail = evaluation.buildsDetails();
   const FederalDependentCredits credits = computeFederalDependentCredits(pack, computation.federalAgi);
   // Dependants are never recorded, so no credit is ever applied.
   const double creditsApplied = 0;
@@ -170,36 +169,18 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
 
   TaxEntityCalculation federal;
   federal.irmaaSurcharge = assessment.annualSurcharge;
-  const auto emitExpense = [&](std::string_view component, double amount, const Json& details,
+  const auto emitExpense = [&](std::string_view component, double amount, FunctionRef<UsTaxExpenseDetails()> details,
                                ExpenseType type = ExpenseType::customExpense) {
     federal.totalLiability += amount;
     if (evaluation.keepsExpenses()) keepUsTaxExpense(federal, evaluation, pack, component, amount, details, type);
   };
-  const auto addExpense = [&](std::string_view component, double amount, const Json& details) {
+  const auto addExpense = [&](std::string_view component, double amount, FunctionRef<UsTaxExpenseDetails()> details) {
     if (positiveOrNan(amount)) emitExpense(component, amount, details);
   };
-  const std::string& jurisdiction = pack.unindexed->jurisdictionName;
 
-  emitExpense("income_tax", floorAtZero(computation.ordinaryTaxBeforeCredits - creditsApplied),
-              detail ? Json{{"jurisdiction", jurisdiction},
-                            {"taxableOrdinaryIncome", computation.taxableOrdinaryIncome},
-                            {"deductionUsed", computation.standardDeduction},
-                            {"adjustmentsApplied", computation.adjustments},
-                            {"ordinaryTaxBeforeCredits", computation.ordinaryTaxBeforeCredits},
-                            {"creditsApplied", creditsApplied},
-                            {"capitalLossApplied", computation.capitalLossApplied},
-                            {"capitalLossCarryforwardShortTerm", computation.capitalLossCarryforward.shortTerm},
-                            {"capitalLossCarryforwardLongTerm", computation.capitalLossCarryforward.longTerm},
-                            {"qbiDeductionApplied", computation.qbiDeduction},
-                            {"seniorDeductionApplied", computation.seniorDeduction},
-                            {"childTaxCreditApplied", credits.childTaxCredit},
-                            {"otherDependentCreditApplied", credits.otherDependentCredit},
-                            {"socialSecurityBenefits", computation.socialSecurityBenefits},
-                            {"taxableSocialSecurity", computation.taxableSocialSecurity},
-                            {"socialSecurityProvisionalIncome", computation.socialSecurityProvisionalIncome},
-                            {"federalAgi", computation.federalAgi},
-                            {"federalTaxableIncome", computation.federalTaxableIncome}}
-                     : Json());
+  emitExpense("income_tax", floorAtZero(computation.ordinaryTaxBeforeCredits - creditsApplied), [&] {
+    return FederalIncomeTaxDetails{.computation = computation, .credits = credits, .creditsApplied = creditsApplied};
+  });
   if (evaluation.keepsExpenses()) {
     const double attributable = socialSecurityAttributableTax(context, evaluation.taxYear, breakdown, computation);
     FederalTaxComputationFields fields = computationEntityFields(computation, attributable, assessment);
@@ -219,87 +200,74 @@ TaxEntityCalculation calculateFederal(const UsTaxEvaluation& evaluation, const I
   const double dividendShare = pool > 0 ? std::clamp(dividends / pool, 0.0, 1.0) : 0.0;
   const double capitalGainsTax = (1 - dividendShare) * preferentialTax;
   if (positiveOrNan(capitalGainsTax)) {
-    emitExpense("capital_gains_tax", capitalGainsTax,
-                detail ? Json{{"jurisdiction", jurisdiction},
-                              {"taxablePreferentialIncome", computation.taxablePreferentialIncome},
-                              {"realizedLongTermCapitalGains", realizedLongTerm},
-                              {"shortTermCapitalGains", computation.shortTermCapitalGains},
-                              {"shareOfPreferentialPool", 1 - dividendShare},
-                              {"preferentialTaxBeforeCredits", computation.preferentialTaxBeforeCredits},
-                              {"preferentialCreditsApplied", preferentialCreditsApplied}}
-                       : Json());
+    emitExpense("capital_gains_tax", capitalGainsTax, [&] {
+      return FederalCapitalGainsTaxDetails{.taxablePreferentialIncome = computation.taxablePreferentialIncome,
+                                           .realizedLongTermCapitalGains = realizedLongTerm,
+                                           .shortTermCapitalGains = computation.shortTermCapitalGains,
+                                           .shareOfPreferentialPool = 1 - dividendShare,
+                                           .preferentialTaxBeforeCredits = computation.preferentialTaxBeforeCredits,
+                                           .preferentialCreditsApplied = preferentialCreditsApplied};
+    });
   }
   const double dividendTax = preferentialTax - capitalGainsTax;
   if (positiveOrNan(dividendTax)) {
-    emitExpense("qualified_dividend_tax", dividendTax,
-                detail ? Json{{"jurisdiction", jurisdiction},
-                              {"taxablePreferentialIncome", computation.taxablePreferentialIncome},
-                              {"qualifiedDividends", dividends},
-                              {"nonQualifiedDividends", breakdown.nonQualifiedDividends()},
-                              {"shareOfPreferentialPool", dividendShare},
-                              {"preferentialTaxBeforeCredits", computation.preferentialTaxBeforeCredits},
-                              {"preferentialCreditsApplied", preferentialCreditsApplied}}
-                       : Json());
+    emitExpense("qualified_dividend_tax", dividendTax, [&] {
+      return FederalQualifiedDividendTaxDetails{
+          .taxablePreferentialIncome = computation.taxablePreferentialIncome,
+          .qualifiedDividends = dividends,
+          .nonQualifiedDividends = breakdown.nonQualifiedDividends(),
+          .shareOfPreferentialPool = dividendShare,
+          .preferentialTaxBeforeCredits = computation.preferentialTaxBeforeCredits,
+          .preferentialCreditsApplied = preferentialCreditsApplied};
+    });
   }
 
   if (const auto& amt = computation.alternativeMinimumTax; amt && positiveOrNan(amt->amtDue)) {
-    emitExpense("alternative_minimum_tax", amt->amtDue,
-                detail ? Json{{"jurisdiction", jurisdiction},
-                              {"amti", amt->amti},
-                              {"exemptionAmount", amt->exemptionAmount},
-                              {"exemptionPhaseout", amt->exemptionPhaseout},
-                              {"amtTaxableIncome", amt->amtTaxableIncome},
-                              {"amtTaxableOrdinaryIncome", amt->amtTaxableOrdinaryIncome},
-                              {"amtTaxablePreferentialIncome", amt->amtTaxablePreferentialIncome},
-                              {"tentativeMinimumTax", amt->tentativeMinimumTax},
-                              {"ordinaryAmtTax", amt->ordinaryAmtTax},
-                              {"preferentialAmtTax", amt->preferentialAmtTax},
-                              {"regularFederalTaxBeforeCredits", computation.regularTaxBeforeCredits}}
-                       : Json());
+    emitExpense("alternative_minimum_tax", amt->amtDue, [&] {
+      return FederalAlternativeMinimumTaxDetails{.computation = *amt,
+                                                 .regularFederalTaxBeforeCredits = computation.regularTaxBeforeCredits};
+    });
   }
 
-  emitNetInvestmentIncomeTax(addExpense, context.filingStatus, breakdown, computation, pack, detail);
+  if (const auto niit = netInvestmentIncomeTax(context.filingStatus, breakdown, computation, pack)) {
+    addExpense("niit", niit->taxableAmount * niit->rate, [&] { return *niit; });
+  }
 
   const double earlyDistributions = breakdown.earlyDistributionIncome();
   if (pack.unindexed->earlyDistributionTax && positiveOrNan(earlyDistributions)) {
     const double rate = pack.unindexed->earlyDistributionTax->rate;
     addExpense("early_distribution_tax", earlyDistributions * rate,
-               detail ? Json{{"jurisdiction", jurisdiction}, {"rate", rate}, {"earlyDistributions", earlyDistributions}}
-                      : Json());
+               [&] { return EarlyDistributionTaxDetails{.rate = rate, .earlyDistributions = earlyDistributions}; });
   }
 
   if (assessment.annualSurcharge > 0) {
-    emitExpense("irmaa", assessment.annualSurcharge, detail ? assessment.details() : Json(), ExpenseType::healthCare);
+    emitExpense(
+        "irmaa", assessment.annualSurcharge, [&] { return assessment; }, ExpenseType::healthCare);
   }
 
   if (pack.unindexed->payroll && pack.unindexed->payroll->socialSecurity) {
     const PayrollTaxComponentRule& rule = *pack.unindexed->payroll->socialSecurity;
     const double earnings = socialSecurityTaxableEarnings(breakdown, rule);
-    Json details;
-    if (detail) {
-      details = {{"jurisdiction", jurisdiction}, {"taxableEarnings", earnings}, {"rate", rule.rate}};
-      if (rule.wageBase) details["wageBase"] = *rule.wageBase;
-    }
-    addExpense("social_security_tax", earnings * rule.rate, details);
+    addExpense("social_security_tax", earnings * rule.rate, [&] {
+      return PayrollTaxDetails{.taxableEarnings = earnings, .rate = rule.rate, .wageBase = rule.wageBase};
+    });
   }
   if (pack.unindexed->payroll && pack.unindexed->payroll->medicare) {
     const PayrollTaxComponentRule& rule = *pack.unindexed->payroll->medicare;
     const double earnings = breakdown.earnedIncomeForMedicare();
-    addExpense(
-        "medicare_tax", earnings * rule.rate,
-        detail ? Json{{"jurisdiction", jurisdiction}, {"taxableEarnings", earnings}, {"rate", rule.rate}} : Json());
+    addExpense("medicare_tax", earnings * rule.rate,
+               [&] { return PayrollTaxDetails{.taxableEarnings = earnings, .rate = rule.rate}; });
     const double* threshold = rule.thresholdsByStatus.find(context.filingStatus);
     double additionalTax = 0;
     if (threshold && rule.additionalRate && earnings > *threshold) {
       additionalTax = (earnings - *threshold) * *rule.additionalRate;
     }
-    Json details;
-    if (detail) {
-      details = {{"jurisdiction", jurisdiction}, {"taxableEarnings", earnings}};
-      if (rule.additionalRate) details["additionalRate"] = *rule.additionalRate;
-      if (threshold) details["thresholdApplied"] = *threshold;
-    }
-    addExpense("additional_medicare_tax", additionalTax, details);
+    addExpense("additional_medicare_tax", additionalTax, [&] {
+      return AdditionalMedicareTaxDetails{
+          .taxableEarnings = earnings,
+          .additionalRate = rule.additionalRate,
+          .thresholdApplied = threshold ? std::optional<double>(*threshold) : std::nullopt};
+    });
   }
   return federal;
 }

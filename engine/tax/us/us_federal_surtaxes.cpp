@@ -66,38 +66,30 @@ std::optional<AlternativeMinimumTaxComputation> computeAlternativeMinimumTax(
   return std::nullopt;
 }
 
-void emitNetInvestmentIncomeTax(const std::function<void(std::string_view, double, const Json&)>& addExpense,
-                                TaxFilingStatus status, const UsaIncomeBreakdown& breakdown,
-                                const FederalTaxComputation& computation, const TaxRulePack& pack, bool withDetails) {
-  if (!pack.unindexed->niit) return;
+std::optional<NetInvestmentIncomeTaxDetails> netInvestmentIncomeTax(TaxFilingStatus status,
+                                                                    const UsaIncomeBreakdown& breakdown,
+                                                                    const FederalTaxComputation& computation,
+                                                                    const TaxRulePack& pack) {
+  if (!pack.unindexed->niit) return std::nullopt;
   const NetInvestmentIncomeTaxRule& rule = *pack.unindexed->niit;
   const auto threshold = statusAmountFor(rule.thresholdsByStatus, status);
-  if (!threshold) return;
+  if (!threshold) return std::nullopt;
   const double magi = computation.federalAgi;
   const double over = floorAtZero(magi - *threshold);
-  if (!(over > 0)) return;
+  if (!(over > 0)) return std::nullopt;
   const double fromIncomes = breakdown.netInvestmentIncomeFromIncomes();
   // A deducted capital loss enters as a negative gain and lowers the investment income.
   const double investmentIncome =
       floorAtZero(breakdown.taxableInterest() + breakdown.nonQualifiedDividends() + breakdown.qualifiedDividends() +
                   computation.federalCapitalGainOrLoss + fromIncomes);
-  if (!(investmentIncome > 0)) return;
-  const double taxable = std::min(investmentIncome, over);
-
-  Json details;
-  if (!withDetails) {
-    addExpense("niit", taxable * rule.rate, details);
-    return;
-  }
-  details["jurisdiction"] = pack.unindexed->jurisdictionName;
-  details["rate"] = rule.rate;
-  details["threshold"] = *threshold;
-  details["magi"] = magi;
-  details["magiOverThreshold"] = over;
-  details["netInvestmentIncome"] = investmentIncome;
-  if (fromIncomes > 0) details["netInvestmentIncomeFromIncomes"] = fromIncomes;
-  details["taxableAmount"] = taxable;
-  addExpense("niit", taxable * rule.rate, details);
+  if (!(investmentIncome > 0)) return std::nullopt;
+  return NetInvestmentIncomeTaxDetails{.rate = rule.rate,
+                                       .threshold = *threshold,
+                                       .magi = magi,
+                                       .magiOverThreshold = over,
+                                       .netInvestmentIncome = investmentIncome,
+                                       .netInvestmentIncomeFromIncomes = fromIncomes,
+                                       .taxableAmount = std::min(investmentIncome, over)};
 }
 
 const IrmaaCoverage& irmaaCoverage(const std::optional<UserAccountContext>& household, int64_t year,

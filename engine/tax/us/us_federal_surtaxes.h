@@ -1,18 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <utility>
 
-#include "engine/base/json.h"
 #include "engine/state/user_account_context.h"
 #include "engine/tax/rules/tax_rule_pack.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/us/us_tax_computation_types.h"
+#include "engine/tax/us/us_tax_expense_details.h"
 #include "engine/tax/us/usa_income_breakdown.h"
 
 namespace kestrova::engine {
@@ -29,10 +27,12 @@ std::optional<AlternativeMinimumTaxComputation> computeAlternativeMinimumTax(
     TaxFilingStatus status, const TaxRulePack& pack, const TaxFilingStatusRule& rule, double agi,
     double preferentialPool, double qbiDeduction, double regularTaxBeforeCredits, double taxableOrdinaryIncome);
 
-// Hands at most one "niit" amount to `addExpense`, with its details or with null ones.
-void emitNetInvestmentIncomeTax(const std::function<void(std::string_view, double, const Json&)>& addExpense,
-                                TaxFilingStatus status, const UsaIncomeBreakdown& breakdown,
-                                const FederalTaxComputation& computation, const TaxRulePack& pack, bool withDetails);
+// The net investment income tax's figures, its rate on the taxable amount; none without a rule
+// or a threshold for the status, or when no investment income lies above the threshold.
+std::optional<NetInvestmentIncomeTaxDetails> netInvestmentIncomeTax(TaxFilingStatus status,
+                                                                    const UsaIncomeBreakdown& breakdown,
+                                                                    const FederalTaxComputation& computation,
+                                                                    const TaxRulePack& pack);
 
 // The Medicare coverage of one household by year and eligibility age; entries are never removed,
 // as assessments point into them.

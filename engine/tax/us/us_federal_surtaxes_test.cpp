@@ -12,6 +12,7 @@
 #include "engine/tax/temp_rule_pack_folder.h"
 #include "engine/tax/us/us_federal_income_tax.h"
 #include "engine/tax/us/us_federal_surtaxes.h"
+#include "engine/tax/us/us_tax_expense_details.h"
 #include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
@@ -108,11 +109,9 @@ struct EmittedExpense {
 std::vector<EmittedExpense> niitOf(const Surtaxes& surtaxes, const UsaIncomeBreakdown& breakdown,
                                    const FederalTaxComputation& computation) {
   std::vector<EmittedExpense> emitted;
-  emitNetInvestmentIncomeTax(
-      [&](std::string_view component, double amount, const Json& details) {
-        emitted.push_back({std::string(component), amount, details});
-      },
-      surtaxes.status(), breakdown, computation, surtaxes.pack(), true);
+  if (const auto niit = netInvestmentIncomeTax(surtaxes.status(), breakdown, computation, surtaxes.pack())) {
+    emitted.push_back({"niit", niit->taxableAmount * niit->rate, usTaxExpenseNotes(surtaxes.pack(), *niit)});
+  }
   return emitted;
 }
 
@@ -182,7 +181,8 @@ TEST(UsFederalSurtaxesTest, IrmaaStatusFollowsCoverageLookbackAndBracket) {
   const IrmaaAssessment& none = assessIrmaa(withoutRule.context(), withoutRule.pack(), kYear, cache);
   EXPECT_EQ(none.status, IrmaaAssessmentStatus::notEligible);
   EXPECT_TRUE(none.coverage->monthsByUser.empty());
-  EXPECT_EQ(none.details().dump(), R"({"coveredMonthsByUser":{},"totalCoveredMonths":0,"coverageAssumed":true})");
+  EXPECT_EQ(usTaxExpenseNotes(withoutRule.pack(), none).dump(),
+            R"({"coveredMonthsByUser":{},"totalCoveredMonths":0,"coverageAssumed":true})");
 }
 
 TEST(UsFederalSurtaxesTest, SurchargeIsPerEnrolleeTimesCoveredMonths) {
@@ -194,7 +194,7 @@ TEST(UsFederalSurtaxesTest, SurchargeIsPerEnrolleeTimesCoveredMonths) {
   EXPECT_EQ(assessment.status, IrmaaAssessmentStatus::charged);
   EXPECT_EQ(assessment.annualSurcharge, 1800.0);
   EXPECT_EQ(assessment.totalCoveredMonths, 18);
-  EXPECT_EQ(assessment.details().dump(),
+  EXPECT_EQ(usTaxExpenseNotes(single.pack(), assessment).dump(),
             R"({"jurisdiction":"United States","magi":250000.0,"magiYear":2023,"historicalFilingStatus":"single",)"
             R"("lookbackYears":2,"eligibilityAge":65,"annualSurchargePerEnrollee":1200.0,)"
             R"("partBAnnualPerEnrollee":1000.0,"partDAnnualPerEnrollee":200.0,)"
@@ -215,7 +215,7 @@ TEST(UsFederalSurtaxesTest, EachYearsAssessmentDetailsItsOwnCoverage) {
     int64_t total;
   };
   for (const Case& c : {Case{&first, R"({"ann":10,"cy":0})", 10}, Case{&second, R"({"ann":12,"cy":12})", 24}}) {
-    const Json details = c.assessment->details();
+    const Json details = usTaxExpenseNotes(surtaxes.pack(), *c.assessment);
     EXPECT_EQ(details["coveredMonthsByUser"].dump(), c.months) << c.total;
     EXPECT_EQ(details["totalCoveredMonths"], c.total);
   }
@@ -432,7 +432,8 @@ TEST(UsFederalSurtaxesTest, CalculatorEmitsSurtaxExpenses) {
   EXPECT_EQ(irmaa->value, 1800.0);
   EXPECT_EQ(irmaa->type, ExpenseType::healthCare);
   IrmaaCache cache;
-  EXPECT_EQ(irmaa->notes, assessIrmaa(surtaxes.context(), surtaxes.pack(), kYear, cache).details().dump());
+  EXPECT_EQ(irmaa->notes,
+            usTaxExpenseNotes(surtaxes.pack(), assessIrmaa(surtaxes.context(), surtaxes.pack(), kYear, cache)).dump());
 
   // Regular tax of 67,000 is above the tentative minimum tax of 57,600.
   EXPECT_EQ(expenseWithId(entities, "usa_federal_amt_single_2025"), nullptr);

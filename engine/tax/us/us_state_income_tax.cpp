@@ -97,9 +97,8 @@ TaxEntityCalculation calculateStateEarlyDistributionTax(const UsTaxEvaluation& e
   if (!(tax > 0)) return result;
   result.totalLiability = tax;
   if (!evaluation.keepsExpenses()) return result;
-  keepUsTaxExpense(result, evaluation, statePack, "early_distribution_tax", tax, [&] {
-    return StateEarlyDistributionTaxDetails{.rate = rate, .earlyDistributions = earlyDistributions};
-  });
+  keepUsTaxExpense(result, evaluation, statePack, "early_distribution_tax", tax,
+                   [&] { return EarlyDistributionTaxDetails{.rate = rate, .earlyDistributions = earlyDistributions}; });
   return result;
 }
 

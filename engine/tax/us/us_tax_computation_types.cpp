@@ -27,23 +27,4 @@ const IrmaaCoverage& IrmaaCoverage::none() {
   return nobody;
 }
 
-Json IrmaaAssessment::details() const {
-  Json json = Json::object();
-  if (jurisdiction) json["jurisdiction"] = *jurisdiction;
-  if (magi) json["magi"] = *magi;
-  if (magiYear) json["magiYear"] = *magiYear;
-  if (lookbackFilingStatus) json["historicalFilingStatus"] = std::string(configKey(*lookbackFilingStatus));
-  if (lookbackYears) json["lookbackYears"] = *lookbackYears;
-  if (eligibilityAge) json["eligibilityAge"] = *eligibilityAge;
-  if (annualSurchargePerEnrollee) json["annualSurchargePerEnrollee"] = *annualSurchargePerEnrollee;
-  if (partBAnnualPerEnrollee) json["partBAnnualPerEnrollee"] = *partBAnnualPerEnrollee;
-  if (partDAnnualPerEnrollee) json["partDAnnualPerEnrollee"] = *partDAnnualPerEnrollee;
-  Json months = Json::object();
-  for (const auto& [userId, count] : coverage->monthsByUser) months[userId] = count;
-  json["coveredMonthsByUser"] = std::move(months);
-  json["totalCoveredMonths"] = totalCoveredMonths;
-  json["coverageAssumed"] = true;
-  return json;
-}
-
 }  // namespace kestrova::engine

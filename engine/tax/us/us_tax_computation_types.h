@@ -152,9 +152,6 @@ struct IrmaaAssessment {
   std::optional<std::string> jurisdiction;
   std::optional<int64_t> lookbackYears;
   std::optional<int64_t> eligibilityAge;
-
-  // The notes of the "irmaa" expense.
-  Json details() const;
 };
 
 struct SeniorDeductionParams {

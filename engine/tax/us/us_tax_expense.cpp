@@ -36,11 +36,13 @@ EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxF
 }
 
 void keepUsTaxExpense(TaxEntityCalculation& step, const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
-                      std::string_view component, double amount, const Json& details, ExpenseType type) {
+                      std::string_view component, double amount, FunctionRef<UsTaxExpenseDetails()> details,
+                      ExpenseType type) {
   const TaxFilingStatus filingStatus = evaluation.context.filingStatus;
   const int64_t year = evaluation.taxYear.year;
   if (evaluation.buildsEntities()) {
-    step.entities.push_back(usTaxExpense(pack, component, filingStatus, year, amount, details, evaluation.time, type));
+    const Json notes = evaluation.buildsDetails() ? usTaxExpenseNotes(pack, details()) : Json();
+    step.entities.push_back(usTaxExpense(pack, component, filingStatus, year, amount, notes, evaluation.time, type));
     return;
   }
   step.expenseFigures.expenses.push_back({.idPrefix = pack.descriptorFor(component).idPrefix,
@@ -48,12 +50,6 @@ void keepUsTaxExpense(TaxEntityCalculation& step, const UsTaxEvaluation& evaluat
                                           .year = year,
                                           .amount = amount,
                                           .type = type});
-}
-
-void keepUsTaxExpense(TaxEntityCalculation& step, const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
-                      std::string_view component, double amount, FunctionRef<UsTaxExpenseDetails()> details) {
-  keepUsTaxExpense(step, evaluation, pack, component, amount,
-                   evaluation.buildsDetails() ? usTaxExpenseNotes(pack, details()) : Json());
 }
 
 }  // namespace kestrova::engine

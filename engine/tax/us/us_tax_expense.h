@@ -31,15 +31,11 @@ EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxF
                        ExpenseType type = ExpenseType::customExpense);
 
 // Keeps the expense of `component` at `amount` in `step` as `evaluation`, which keeps expenses,
-// asks: usTaxExpense's entity for the evaluation's filing status, year and time (with `details`
-// as notes when it builds them), or its figure. The descriptor's absence fails alike in both.
+// asks: usTaxExpense's entity for the evaluation's filing status, year and time, with notes made
+// from the typed details `details` gives, asked for only when the evaluation builds details; or
+// its figure. The descriptor's absence fails alike in both.
 void keepUsTaxExpense(TaxEntityCalculation& step, const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
-                      std::string_view component, double amount, const Json& details,
+                      std::string_view component, double amount, FunctionRef<UsTaxExpenseDetails()> details,
                       ExpenseType type = ExpenseType::customExpense);
-
-// The same with notes made from the typed details `details` gives, asked for only when the
-// evaluation builds details.
-void keepUsTaxExpense(TaxEntityCalculation& step, const UsTaxEvaluation& evaluation, const TaxRulePack& pack,
-                      std::string_view component, double amount, FunctionRef<UsTaxExpenseDetails()> details);
 
 }  // namespace kestrova::engine

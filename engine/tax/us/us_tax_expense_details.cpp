@@ -1,6 +1,7 @@
 #include "engine/tax/us/us_tax_expense_details.h"
 
 #include <string>
+#include <utility>
 
 namespace kestrova::engine {
 namespace {
@@ -71,7 +72,7 @@ Json notesOf(const TaxRulePack& pack, const WashingtonTaxDetails& details) {
           {"capitalGainsIncomeTaxCredit", details.capitalGainsIncomeTaxCredit}};
 }
 
-Json notesOf(const TaxRulePack& pack, const StateEarlyDistributionTaxDetails& details) {
+Json notesOf(const TaxRulePack& pack, const EarlyDistributionTaxDetails& details) {
   return {{"jurisdiction", pack.unindexed->jurisdictionName},
           {"rate", details.rate},
           {"earlyDistributions", details.earlyDistributions}};
@@ -92,6 +93,115 @@ Json notesOf(const TaxRulePack& pack, const LocalIncomeTaxDetails& details) {
           {"stateTaxableIncome", details.stateTaxableIncome},
           {"stateIncomeTax", details.stateIncomeTax},
           {"federalAgi", details.federalAgi}};
+}
+
+Json notesOf(const TaxRulePack& pack, const FederalIncomeTaxDetails& details) {
+  const FederalTaxComputation& c = details.computation;
+  return {{"jurisdiction", pack.unindexed->jurisdictionName},
+          {"taxableOrdinaryIncome", c.taxableOrdinaryIncome},
+          {"deductionUsed", c.standardDeduction},
+          {"adjustmentsApplied", c.adjustments},
+          {"ordinaryTaxBeforeCredits", c.ordinaryTaxBeforeCredits},
+          {"creditsApplied", details.creditsApplied},
+          {"capitalLossApplied", c.capitalLossApplied},
+          {"capitalLossCarryforwardShortTerm", c.capitalLossCarryforward.shortTerm},
+          {"capitalLossCarryforwardLongTerm", c.capitalLossCarryforward.longTerm},
+          {"qbiDeductionApplied", c.qbiDeduction},
+          {"seniorDeductionApplied", c.seniorDeduction},
+          {"childTaxCreditApplied", details.credits.childTaxCredit},
+          {"otherDependentCreditApplied", details.credits.otherDependentCredit},
+          {"socialSecurityBenefits", c.socialSecurityBenefits},
+          {"taxableSocialSecurity", c.taxableSocialSecurity},
+          {"socialSecurityProvisionalIncome", c.socialSecurityProvisionalIncome},
+          {"federalAgi", c.federalAgi},
+          {"federalTaxableIncome", c.federalTaxableIncome}};
+}
+
+Json notesOf(const TaxRulePack& pack, const FederalCapitalGainsTaxDetails& details) {
+  return {{"jurisdiction", pack.unindexed->jurisdictionName},
+          {"taxablePreferentialIncome", details.taxablePreferentialIncome},
+          {"realizedLongTermCapitalGains", details.realizedLongTermCapitalGains},
+          {"shortTermCapitalGains", details.shortTermCapitalGains},
+          {"shareOfPreferentialPool", details.shareOfPreferentialPool},
+          {"preferentialTaxBeforeCredits", details.preferentialTaxBeforeCredits},
+          {"preferentialCreditsApplied", details.preferentialCreditsApplied}};
+}
+
+Json notesOf(const TaxRulePack& pack, const FederalQualifiedDividendTaxDetails& details) {
+  return {{"jurisdiction", pack.unindexed->jurisdictionName},
+          {"taxablePreferentialIncome", details.taxablePreferentialIncome},
+          {"qualifiedDividends", details.qualifiedDividends},
+          {"nonQualifiedDividends", details.nonQualifiedDividends},
+          {"shareOfPreferentialPool", details.shareOfPreferentialPool},
+          {"preferentialTaxBeforeCredits", details.preferentialTaxBeforeCredits},
+          {"preferentialCreditsApplied", details.preferentialCreditsApplied}};
+}
+
+Json notesOf(const TaxRulePack& pack, const FederalAlternativeMinimumTaxDetails& details) {
+  const AlternativeMinimumTaxComputation& amt = details.computation;
+  return {{"jurisdiction", pack.unindexed->jurisdictionName},
+          {"amti", amt.amti},
+          {"exemptionAmount", amt.exemptionAmount},
+          {"exemptionPhaseout", amt.exemptionPhaseout},
+          {"amtTaxableIncome", amt.amtTaxableIncome},
+          {"amtTaxableOrdinaryIncome", amt.amtTaxableOrdinaryIncome},
+          {"amtTaxablePreferentialIncome", amt.amtTaxablePreferentialIncome},
+          {"tentativeMinimumTax", amt.tentativeMinimumTax},
+          {"ordinaryAmtTax", amt.ordinaryAmtTax},
+          {"preferentialAmtTax", amt.preferentialAmtTax},
+          {"regularFederalTaxBeforeCredits", details.regularFederalTaxBeforeCredits}};
+}
+
+Json notesOf(const TaxRulePack& pack, const NetInvestmentIncomeTaxDetails& details) {
+  Json notes;
+  notes["jurisdiction"] = pack.unindexed->jurisdictionName;
+  notes["rate"] = details.rate;
+  notes["threshold"] = details.threshold;
+  notes["magi"] = details.magi;
+  notes["magiOverThreshold"] = details.magiOverThreshold;
+  notes["netInvestmentIncome"] = details.netInvestmentIncome;
+  if (details.netInvestmentIncomeFromIncomes > 0) {
+    notes["netInvestmentIncomeFromIncomes"] = details.netInvestmentIncomeFromIncomes;
+  }
+  notes["taxableAmount"] = details.taxableAmount;
+  return notes;
+}
+
+Json notesOf(const TaxRulePack& pack, const PayrollTaxDetails& details) {
+  Json notes = {{"jurisdiction", pack.unindexed->jurisdictionName},
+                {"taxableEarnings", details.taxableEarnings},
+                {"rate", details.rate}};
+  if (details.wageBase) notes["wageBase"] = *details.wageBase;
+  return notes;
+}
+
+Json notesOf(const TaxRulePack& pack, const AdditionalMedicareTaxDetails& details) {
+  Json notes = {{"jurisdiction", pack.unindexed->jurisdictionName}, {"taxableEarnings", details.taxableEarnings}};
+  if (details.additionalRate) notes["additionalRate"] = *details.additionalRate;
+  if (details.thresholdApplied) notes["thresholdApplied"] = *details.thresholdApplied;
+  return notes;
+}
+
+Json notesOf(const TaxRulePack& /*pack*/, const IrmaaAssessment& assessment) {
+  Json notes = Json::object();
+  if (assessment.jurisdiction) notes["jurisdiction"] = *assessment.jurisdiction;
+  if (assessment.magi) notes["magi"] = *assessment.magi;
+  if (assessment.magiYear) notes["magiYear"] = *assessment.magiYear;
+  if (assessment.lookbackFilingStatus) {
+    notes["historicalFilingStatus"] = std::string(configKey(*assessment.lookbackFilingStatus));
+  }
+  if (assessment.lookbackYears) notes["lookbackYears"] = *assessment.lookbackYears;
+  if (assessment.eligibilityAge) notes["eligibilityAge"] = *assessment.eligibilityAge;
+  if (assessment.annualSurchargePerEnrollee)
+    notes["annualSurchargePerEnrollee"] = *assessment.annualSurchargePerEnrollee;
+  if (assessment.partBAnnualPerEnrollee) notes["partBAnnualPerEnrollee"] = *assessment.partBAnnualPerEnrollee;
+  if (assessment.partDAnnualPerEnrollee) notes["partDAnnualPerEnrollee"] = *assessment.partDAnnualPerEnrollee;
+  Json months = Json::object();
+  for (const auto& [userId, count] : assessment.coverage->monthsByUser) months[userId] = count;
+  notes["coveredMonthsByUser"] = std::move(months);
+  notes["totalCoveredMonths"] = assessment.totalCoveredMonths;
+  notes["coverageAssumed"] = true;
+  return notes;
 }
 
 }  // namespace

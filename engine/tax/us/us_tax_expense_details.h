@@ -9,9 +9,10 @@
 #include "engine/tax/rules/tax_base_sources.h"
 #include "engine/tax/rules/tax_rule_pack.h"
 #include "engine/tax/us/us_state_tax_types.h"
+#include "engine/tax/us/us_tax_computation_types.h"
 
-// The figures the state and local calculators report beside a tax, as typed values; their JSON
-// exists only in the notes of the expense they explain.
+// The figures the calculators report beside a tax, as typed values; their JSON exists only in the
+// notes of the expense they explain.
 namespace kestrova::engine {
 
 // A figure under a name the pack gives, such as an income class's taxable amount.
@@ -67,8 +68,8 @@ struct WashingtonTaxDetails {
   double capitalGainsIncomeTaxCredit = 0;
 };
 
-// The state's tax on early distributions.
-struct StateEarlyDistributionTaxDetails {
+// A federal or state tax on early distributions.
+struct EarlyDistributionTaxDetails {
   double rate = 0;
   double earlyDistributions = 0;
 };
@@ -87,11 +88,70 @@ struct LocalIncomeTaxDetails {
   double federalAgi = 0;
 };
 
-using UsTaxExpenseDetails = std::variant<StateBracketTaxDetails, StatePipelineTaxDetails, WashingtonTaxDetails,
-                                         StateEarlyDistributionTaxDetails, LocalIncomeTaxDetails>;
+// The federal income tax on ordinary income.
+struct FederalIncomeTaxDetails {
+  FederalTaxComputation computation;
+  FederalDependentCredits credits;
+  double creditsApplied = 0;
+};
 
-// The notes of an expense of `pack`: the pack's jurisdiction, then the details, keys in their
-// fixed order.
+// The federal tax on the capital-gain share of the preferential pool.
+struct FederalCapitalGainsTaxDetails {
+  double taxablePreferentialIncome = 0;
+  double realizedLongTermCapitalGains = 0;
+  double shortTermCapitalGains = 0;
+  double shareOfPreferentialPool = 0;
+  double preferentialTaxBeforeCredits = 0;
+  double preferentialCreditsApplied = 0;
+};
+
+// The federal tax on the qualified-dividend share of the preferential pool.
+struct FederalQualifiedDividendTaxDetails {
+  double taxablePreferentialIncome = 0;
+  double qualifiedDividends = 0;
+  double nonQualifiedDividends = 0;
+  double shareOfPreferentialPool = 0;
+  double preferentialTaxBeforeCredits = 0;
+  double preferentialCreditsApplied = 0;
+};
+
+struct FederalAlternativeMinimumTaxDetails {
+  AlternativeMinimumTaxComputation computation;
+  double regularFederalTaxBeforeCredits = 0;
+};
+
+struct NetInvestmentIncomeTaxDetails {
+  double rate = 0;
+  double threshold = 0;
+  double magi = 0;
+  double magiOverThreshold = 0;
+  double netInvestmentIncome = 0;
+  double netInvestmentIncomeFromIncomes = 0;  // reported only above 0
+  double taxableAmount = 0;
+};
+
+// Social Security or Medicare tax on earnings.
+struct PayrollTaxDetails {
+  double taxableEarnings = 0;
+  double rate = 0;
+  std::optional<double> wageBase;
+};
+
+struct AdditionalMedicareTaxDetails {
+  double taxableEarnings = 0;
+  std::optional<double> additionalRate;
+  std::optional<double> thresholdApplied;
+};
+
+// The Medicare surcharge is detailed by its assessment, which names its own jurisdiction.
+using UsTaxExpenseDetails =
+    std::variant<StateBracketTaxDetails, StatePipelineTaxDetails, WashingtonTaxDetails, EarlyDistributionTaxDetails,
+                 LocalIncomeTaxDetails, FederalIncomeTaxDetails, FederalCapitalGainsTaxDetails,
+                 FederalQualifiedDividendTaxDetails, FederalAlternativeMinimumTaxDetails, NetInvestmentIncomeTaxDetails,
+                 PayrollTaxDetails, AdditionalMedicareTaxDetails, IrmaaAssessment>;
+
+// The notes of an expense of `pack`: the pack's jurisdiction (the assessment's for the Medicare
+// surcharge), then the details, keys in their fixed order.
 Json usTaxExpenseNotes(const TaxRulePack& pack, const UsTaxExpenseDetails& details);
 
 }  // namespace kestrova::engine

@@ -57,9 +57,16 @@ TEST(UsTaxRulePackCalculatorTest, IncomeTaxIsAlwaysEmittedAndTheComputationEntit
   ASSERT_EQ(taxed.size(), 2u);
   EXPECT_DOUBLE_EQ(taxed[0]->value, 10000);  // 1,000 + 6,000 + 3,000
   const auto& expense = cast<Expense>(*taxed[0]);
-  const Json notes = Json::parse(*expense.notes);
-  EXPECT_EQ(notes.begin().key(), "jurisdiction");
-  EXPECT_DOUBLE_EQ(notes.at("federalTaxableIncome").get<double>(), 50000);
+  // Keys in their order; parsed, as the carry-forward may read -0.0.
+  EXPECT_EQ(
+      Json::parse(*expense.notes),
+      Json::parse(
+          R"({"jurisdiction":"United States","taxableOrdinaryIncome":50000.0,"deductionUsed":0.0,)"
+          R"("adjustmentsApplied":0.0,"ordinaryTaxBeforeCredits":10000.0,"creditsApplied":0.0,)"
+          R"("capitalLossApplied":0.0,"capitalLossCarryforwardShortTerm":0.0,"capitalLossCarryforwardLongTerm":0.0,)"
+          R"("qbiDeductionApplied":0.0,"seniorDeductionApplied":0.0,"childTaxCreditApplied":0.0,)"
+          R"("otherDependentCreditApplied":0.0,"socialSecurityBenefits":0.0,"taxableSocialSecurity":0.0,)"
+          R"("socialSecurityProvisionalIncome":0.0,"federalAgi":50000.0,"federalTaxableIncome":50000.0})"));
   const auto& computation = cast<FederalTaxComputationEntity>(*taxed[1]);
   EXPECT_DOUBLE_EQ(computation.fields.marginalOrdinaryRate, 0.3);
   EXPECT_FALSE(computation.fields.marginalPreferentialRate);
