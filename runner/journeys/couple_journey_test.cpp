@@ -28,12 +28,6 @@ namespace {
 
 const QString planName = QStringLiteral("Our plan");
 
-void saved(Journey& user, const QString& message) {
-  user.press(QStringLiteral("Save"));
-  user.waitUntil([&] { return user.top() == &user.window() && user.shows(message); },
-                 QStringLiteral("the dialog to close with \"%1\"").arg(message));
-}
-
 void chooseKeyed(Journey& user, const char* key, const QString& item) {
   chooseInDropdown(user, keyed<QComboBox>(user, key), item);
 }
@@ -51,7 +45,7 @@ void addInvestmentAccount(Journey& user, const QString& name, const QString& typ
   user.retype(QStringLiteral("60"));
   user.click(composition->field("bond")->lineEdit());
   user.retype(QStringLiteral("40"));
-  saved(user, QStringLiteral("Investment account saved."));
+  saveItem(user, QStringLiteral("Investment account saved."));
 }
 
 // Current Financials, today: 200,000 in checking; a joint brokerage account, Dale's 401(k) and
@@ -65,7 +59,7 @@ void enterFinances(Journey& user) {
   user.waitFor(QStringLiteral("Add Cash Account"));
   fill(user, "cash-account-name", QStringLiteral("Checking"));
   fill(user, "cash-account-balance", QStringLiteral("200000"));
-  saved(user, QStringLiteral("Cash account saved."));
+  saveItem(user, QStringLiteral("Cash account saved."));
 
   addInvestmentAccount(user, QStringLiteral("Brokerage"), QStringLiteral("Taxable Investment"), QString(),
                        QStringLiteral("250000"));
@@ -89,7 +83,7 @@ void enterFinances(Journey& user) {
   user.key(Qt::Key_Return);
   user.waitUntil([&] { return loanStart->property("text").toString() == QStringLiteral("2013-06-25"); },
                  QStringLiteral("the typed loan start"));
-  saved(user, QStringLiteral("Asset saved."));
+  saveItem(user, QStringLiteral("Asset saved."));
 
   user.click(keyed<QPushButton>(user, "current-financials-debts-add"));
   user.waitFor(QStringLiteral("Add Debt"));
@@ -99,7 +93,7 @@ void enterFinances(Journey& user) {
   fill(user, "debt-balance", QStringLiteral("18000"));
   fill(user, "debt-rate", QStringLiteral("6"));
   fill(user, "debt-payment", QStringLiteral("580"));
-  saved(user, QStringLiteral("Debt saved."));
+  saveItem(user, QStringLiteral("Debt saved."));
 }
 
 void addFlow(Journey& user, const char* kind, const QString& name, const QString& owner, const QString& frequency,
@@ -110,7 +104,7 @@ void addFlow(Journey& user, const char* kind, const QString& name, const QString
   if (!owner.isEmpty()) chooseKeyed(user, "plan-owner-dropdown", owner);
   chooseKeyed(user, (key + QStringLiteral("-frequency-field")).toUtf8().constData(), frequency);
   fill(user, (key + QStringLiteral("-amount-field")).toUtf8().constData(), amount);
-  saved(user, message);
+  saveItem(user, message);
 }
 
 // Social Security on Plan Settings: Dale 2,400 and Pat 1,800 a month, each claimed at 67 (2031)
