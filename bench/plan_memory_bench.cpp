@@ -1,6 +1,6 @@
 // The memory a projection keeps for a plan of many items (the reference plan with N more monthly
-// expenses of $1 a year): the stored event schedule of a simulation's batch runs, which every
-// worker keeps for its batch, in bytes per kept event and per item (aim: tens of bytes per event),
+// expenses of $1 a year): the event schedule a set-up drains for its runs, which every worker's
+// set-up keeps, in bytes per kept event and per item (aim: tens of bytes per event),
 // and the time of one batch run and of one projection with yearly summaries per item.
 // build/bin/kestrova_bench --benchmark_filter=PlanMemory --benchmark_min_time=0.01
 #include <benchmark/benchmark.h>
@@ -11,7 +11,6 @@
 #include "bench/projection_events.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_execution.h"
-#include "engine/simulation/simulation_worker.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ struct ManyItemsPlan : kestrova::bench::ManyItemsPlan {
   FinancialPlanRunner runner;
 };
 
-// The first batch run of a simulation's worker drains the schedule and keeps it for the others.
+// The first batch run of a set-up drains the schedule, which the set-up keeps for every later run.
 void BM_PlanMemoryStoredSchedule(benchmark::State& benchmarkState) {
   const int64_t items = benchmarkState.range(0);
   const ManyItemsPlan inputs(items);
@@ -34,13 +33,18 @@ void BM_PlanMemoryStoredSchedule(benchmark::State& benchmarkState) {
   const int64_t events = kestrova::bench::projectionEvents(inputs);
   int64_t keptBytes = 0;
   for (auto _ : benchmarkState) {
-    withSharedEventSchedule([&] {
-      const int64_t before = kestrova::bench::liveAllocatedBytes();
-      auto execution = inputs.runner.createExecution({});
-      processAll(*execution);
-      execution.reset();
-      keptBytes = kestrova::bench::liveAllocatedBytes() - before;
-    });
+    benchmarkState.PauseTiming();
+    auto runner = std::make_unique<const FinancialPlanRunner>(inputs.plan, inputs.state, PlanExecutionPrecision{},
+                                                              KESTROVA_RULE_PACKS, inputs.household);
+    benchmarkState.ResumeTiming();
+    const int64_t before = kestrova::bench::liveAllocatedBytes();
+    auto execution = runner->createExecution({});
+    processAll(*execution);
+    execution.reset();
+    keptBytes = kestrova::bench::liveAllocatedBytes() - before;
+    benchmarkState.PauseTiming();
+    runner.reset();
+    benchmarkState.ResumeTiming();
   }
   benchmarkState.counters["keptEvents"] = benchmark::Counter(static_cast<double>(events));
   benchmarkState.counters["bytesPerKeptEvent"] =
@@ -52,7 +56,7 @@ void BM_PlanMemoryStoredSchedule(benchmark::State& benchmarkState) {
 }
 BENCHMARK(BM_PlanMemoryStoredSchedule)->Arg(100)->Arg(1'000)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
-// The projection the app shows: yearly summaries, no stored schedule.
+// The projection the app shows: yearly summaries.
 void BM_PlanMemoryProjectionWithSummaries(benchmark::State& benchmarkState) {
   const int64_t items = benchmarkState.range(0);
   const ManyItemsPlan inputs(items);

@@ -19,7 +19,7 @@
 #include "engine/plan/financial_plan.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_execution.h"
-#include "engine/simulation/simulation_worker.h"
+#include "engine/runner/schedule_replay_scratch.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
 #include "source_paths.h"
@@ -61,8 +61,9 @@ struct ProjectedRun {
   std::optional<std::string> stop;
 };
 
-ProjectedRun project(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs) {
-  const auto execution = runner.createExecution(outputs);
+ProjectedRun project(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
+                     ScheduleReplayScratch* scratch = nullptr) {
+  const auto execution = runner.createExecution(outputs, std::nullopt, scratch);
   ProjectedRun run;
   try {
     execution->processAll();
@@ -109,25 +110,24 @@ void BM_ReferencePlanBatchMode(benchmark::State& state) {
 BENCHMARK(BM_ReferencePlanBatchMode)->Unit(benchmark::kMillisecond);
 
 // Batch runs one after another on one set-up, as a simulation's worker makes them: the first run
-// drains the event schedule, the others replay it, and the calculators' caches carry over from run
-// to run. Counts the events, settled tax years and allocations of the calling thread's runs; run
-// on several threads, each thread's counts add up.
+// drains the event schedule, every run replays it, and the calculators' caches and the scratch
+// carry over from run to run. Counts the events, settled tax years and allocations of the calling
+// thread's runs; run on several threads, each thread's counts add up.
 void projectRepeatedly(benchmark::State& benchmarkState, const FinancialPlanRunner& runner) {
   int64_t events = 0;
   int64_t settledYears = 0;
+  ScheduleReplayScratch scratch;
   const int64_t allocationsBefore = kestrova::bench::allocationCount();
-  withSharedEventSchedule([&] {
-    for (auto _ : benchmarkState) {
-      const ProjectedRun run = project(runner, {});
-      // A run cut short would not measure the plan.
-      if (run.stop) {
-        benchmarkState.SkipWithError(run.stop->c_str());
-        return;
-      }
-      events += run.events;
-      settledYears += run.settledYears;
+  for (auto _ : benchmarkState) {
+    const ProjectedRun run = project(runner, {}, &scratch);
+    // A run cut short would not measure the plan.
+    if (run.stop) {
+      benchmarkState.SkipWithError(run.stop->c_str());
+      return;
     }
-  });
+    events += run.events;
+    settledYears += run.settledYears;
+  }
   const int64_t allocations = kestrova::bench::allocationCount() - allocationsBefore;
   countEvents(benchmarkState, events);
   benchmarkState.counters["settledYears"] =

@@ -7,7 +7,7 @@
 
 #include "engine/api/finance_engine_api.h"
 #include "engine/api/prepared_plan_run.h"
-#include "engine/simulation/simulation_worker.h"
+#include "engine/runner/schedule_replay_scratch.h"
 #include "tools/command_line.h"
 #include "tools/rule_pack_folder.h"
 #include "tools/run_inputs.h"
@@ -34,18 +34,16 @@ struct TimedBatchRuns {
 };
 
 // Sets the plan up once and drains its schedule in a first run, as a simulation's worker does,
-// then times `runs` batch runs that replay it.
+// then times `runs` batch runs that replay it, each lent the scratch the one before left.
 TimedBatchRuns timeBatchRuns(const RunInputs& inputs, const std::optional<std::string>& rulePackFolder,
                              const std::optional<DateTime>& runStart, long long runs) {
   const PreparedPlanRun prepared(inputs.plan, inputs.state, rulePackFolder, inputs.household, runStart);
+  ScheduleReplayScratch scratch;
+  prepared.run({}, &scratch);
   std::optional<PlanProjectionRun> run;
-  std::chrono::duration<double> seconds{};
-  withSharedEventSchedule([&] {
-    prepared.run({});
-    const auto start = std::chrono::steady_clock::now();
-    for (long long i = 0; i < runs; ++i) run.emplace(prepared.replayBatchRun());
-    seconds = std::chrono::steady_clock::now() - start;
-  });
+  const auto start = std::chrono::steady_clock::now();
+  for (long long i = 0; i < runs; ++i) run.emplace(prepared.run({}, &scratch));
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   return {std::move(*run), seconds.count()};
 }
 

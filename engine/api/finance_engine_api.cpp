@@ -6,7 +6,6 @@
 
 #include "engine/api/prepared_plan_run.h"
 #include "engine/base/errors.h"
-#include "engine/simulation/simulation_worker.h"
 #include "engine/tax/tax_rule_pack_repository.h"
 
 namespace kestrova::engine {
@@ -20,18 +19,9 @@ PlanProjectionRun FinanceEngineApi::runPlan(const FinancialPlan& plan,
     throw ArgumentError("A batch-mode run keeps no detailed snapshots.");
   }
   const PreparedPlanRun prepared(plan, currentFinancialState, taxRulePackBaseDirectory, userContext, options.runStart);
-  if (!options.batchMode) {
-    return prepared.run(
-        {.emitSnapshots = options.emitDetailedSnapshots, .emitSummaries = true, .emitFinancialSnapshots = true});
-  }
-  std::optional<PlanProjectionRun> replayed;
-  // The first run drains the schedule into the cache and the second replays it, as a
-  // simulation's later runs do.
-  withSharedEventSchedule([&] {
-    prepared.run({});
-    replayed = prepared.replayBatchRun();
-  });
-  return std::move(*replayed);
+  if (options.batchMode) return prepared.run({});
+  return prepared.run(
+      {.emitSnapshots = options.emitDetailedSnapshots, .emitSummaries = true, .emitFinancialSnapshots = true});
 }
 
 std::vector<LocalTaxJurisdictionEntry> FinanceEngineApi::listLocalTaxJurisdictions(

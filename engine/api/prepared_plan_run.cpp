@@ -68,16 +68,8 @@ PreparedPlanRun::PreparedPlanRun(const FinancialPlan& plan, const CurrentFinanci
                          taxRulePackFolder ? taxRulePackFolder : TaxRulePackRepository::defaultDirectory(), userContext,
                          runStart)) {}
 
-PlanProjectionRun PreparedPlanRun::run(const PlanExecutionOutputs& outputs) const {
-  const std::unique_ptr<PlanExecution> execution = runner_->createExecution(outputs);
-  return runToTheEnd(*execution);
-}
-
-PlanProjectionRun PreparedPlanRun::replayBatchRun() const {
-  const std::unique_ptr<PlanExecution> execution = runner_->createExecution({});
-  if (!execution->replaysSharedSchedule()) {
-    throw StateError("The batch run found no shared event schedule to replay.");
-  }
+PlanProjectionRun PreparedPlanRun::run(const PlanExecutionOutputs& outputs, ScheduleReplayScratch* scratch) const {
+  const std::unique_ptr<PlanExecution> execution = runner_->createExecution(outputs, std::nullopt, scratch);
   return runToTheEnd(*execution);
 }
 

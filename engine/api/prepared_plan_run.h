@@ -28,11 +28,9 @@ class PreparedPlanRun {
   PreparedPlanRun& operator=(const PreparedPlanRun&) = delete;
 
   // Runs the plan to its end and builds its run record; a run that runs out of money comes back
-  // with status outOfFunds and the stop's details, any other error is thrown.
-  PlanProjectionRun run(const PlanExecutionOutputs& outputs) const;
-  // A batch run that replays the event schedule an earlier run of this set-up left in the
-  // shared schedule cache; StateError when there is none.
-  PlanProjectionRun replayBatchRun() const;
+  // with status outOfFunds and the stop's details, any other error is thrown. Runs made one after
+  // another may be lent one scratch, as a simulation's worker lends its runs.
+  PlanProjectionRun run(const PlanExecutionOutputs& outputs, ScheduleReplayScratch* scratch = nullptr) const;
 
  private:
   PlanProjectionRun runToTheEnd(PlanExecution& execution) const;

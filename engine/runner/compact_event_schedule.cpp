@@ -16,11 +16,18 @@ DateTime dateTimeOf(int64_t micros, bool isUtc) {
 
 }  // namespace
 
-void CompactEventSchedule::appendBatch(const std::vector<EventPtr>& batch) {
+void CompactEventSchedule::appendBatch(const std::vector<EventPtr>& batch, std::span<const uint32_t> groupEnds) {
   for (const EventPtr& event : batch) {
     if (!appendCheckpoint(*event)) appendKept(event);
   }
   batchEnds_.push_back(static_cast<uint32_t>(records_.size()));
+  groupEnds_.insert(groupEnds_.end(), groupEnds.begin(), groupEnds.end());
+  batchGroupEnds_.push_back(static_cast<uint32_t>(groupEnds_.size()));
+}
+
+std::span<const uint32_t> CompactEventSchedule::groupEnds(size_t index) const {
+  const size_t first = index == 0 ? 0 : batchGroupEnds_[index - 1];
+  return std::span<const uint32_t>(groupEnds_).subspan(first, batchGroupEnds_[index] - first);
 }
 
 bool CompactEventSchedule::appendCheckpoint(const BaseEvent& event) {
@@ -62,24 +69,33 @@ void CompactEventSchedule::appendKept(const EventPtr& event) {
 void CompactEventSchedule::finish() {
   sourcePlaces_ = {};
   batchEnds_.shrink_to_fit();
+  groupEnds_.shrink_to_fit();
+  batchGroupEnds_.shrink_to_fit();
   sources_.shrink_to_fit();
   keptEvents_.shrink_to_fit();
+}
+
+CompactScheduleReplay::CompactScheduleReplay(const std::shared_ptr<const CompactEventSchedule>& schedule,
+                                             ScheduleReplayScratch& scratch)
+    : schedule_(schedule.get()), scratch_(&scratch) {
+  scratch.startRunOf(schedule, schedule->sources_.size());
 }
 
 const std::vector<EventPtr>& CompactScheduleReplay::batch(size_t index) {
   const CompactEventSchedule& schedule = *schedule_;
   const size_t first = index == 0 ? 0 : schedule.batchEnds_[index - 1];
   const size_t end = schedule.batchEnds_[index];
-  batch_.clear();
+  std::vector<EventPtr>& events = scratch_->batch;
+  events.clear();
   for (size_t position = first; position < end; ++position) {
     const CompactEventSchedule::Record& record = schedule.records_[position];
     if ((record.flags & CompactEventSchedule::isCheckpoint) != 0) {
-      batch_.push_back(checkpointOf(record, index + 1));
+      events.push_back(checkpointOf(record, index + 1));
     } else {
-      batch_.push_back(schedule.keptEvents_[record.place]);
+      events.push_back(schedule.keptEvents_[record.place]);
     }
   }
-  return batch_;
+  return events;
 }
 
 EventPtr CompactScheduleReplay::checkpointOf(const CompactEventSchedule::Record& record, size_t batchNumber) {
@@ -92,18 +108,16 @@ EventPtr CompactScheduleReplay::checkpointOf(const CompactEventSchedule::Record&
           : std::nullopt;
   const auto frequency = static_cast<Frequency>(record.frequency);
   const Schedule::CheckpointSource& source = schedule_->sources_[record.place];
-  if (checkpoints_.size() <= record.place) {
-    checkpoints_.resize(schedule_->sources_.size());
-    takenInBatch_.resize(schedule_->sources_.size(), 0);
-  }
-  std::shared_ptr<CheckPointEvent>& kept = checkpoints_[record.place];
+  std::shared_ptr<CheckPointEvent>& kept = scratch_->checkpoints[record.place];
+  size_t& takenInBatch = scratch_->takenInBatch[record.place];
   // A second checkpoint of the entity in one batch gets an event of its own.
-  if (takenInBatch_[record.place] == batchNumber) {
+  if (takenInBatch == batchNumber) {
     return std::make_shared<const CheckPointEvent>(time, source.entity, frequency, record.millisecondTag, windowStart,
                                                    bucketEnd, source.entityHandle);
   }
-  takenInBatch_[record.place] = batchNumber;
-  if (kept == nullptr) {
+  takenInBatch = batchNumber;
+  // Restated only while nothing but the scratch holds it; else a fresh one takes its place.
+  if (kept == nullptr || kept.use_count() != 1) {
     kept = std::make_shared<CheckPointEvent>(time, source.entity, frequency, record.millisecondTag, windowStart,
                                              bucketEnd, source.entityHandle);
     return kept;

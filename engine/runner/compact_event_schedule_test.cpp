@@ -52,13 +52,14 @@ TEST(CompactEventScheduleTest, ReplayGivesBackEveryBatchAsItWasDrained) {
        std::make_shared<const CheckPointEvent>(february, food, Frequency::annual, 545, january, february.toLocal()),
        std::make_shared<const CheckPointEvent>(february, food, Frequency::monthly, 555, february, std::nullopt), tax},
   };
-  CompactEventSchedule schedule;
-  for (const auto& batch : drained) schedule.appendBatch(batch);
-  schedule.finish();
-  ASSERT_EQ(schedule.batchCount(), 2U);
-  EXPECT_EQ(schedule.eventCount(), 6U);
+  const auto schedule = std::make_shared<CompactEventSchedule>();
+  for (const auto& batch : drained) schedule->appendBatch(batch);
+  schedule->finish();
+  ASSERT_EQ(schedule->batchCount(), 2U);
+  EXPECT_EQ(schedule->eventCount(), 6U);
 
-  CompactScheduleReplay replay(schedule);
+  ScheduleReplayScratch scratch;
+  CompactScheduleReplay replay(schedule, scratch);
   for (size_t index = 0; index < drained.size(); ++index) {
     SCOPED_TRACE(index);
     const std::vector<EventPtr> replayed = replay.batch(index);
@@ -79,14 +80,16 @@ TEST(CompactEventScheduleTest, ReplayGivesBackEveryBatchAsItWasDrained) {
 
 TEST(CompactEventScheduleTest, ReplaysOfOneScheduleAreIndependent) {
   const EntityPtr rent = expense("rent");
-  CompactEventSchedule schedule;
+  const auto schedule = std::make_shared<CompactEventSchedule>();
   for (int64_t month = 1; month <= 3; ++month) {
     const DateTime time = endOfDayTagged(2026, month, 28, 555);
-    schedule.appendBatch(
+    schedule->appendBatch(
         {std::make_shared<const CheckPointEvent>(time, rent, Frequency::monthly, 555, time, std::nullopt)});
   }
-  CompactScheduleReplay first(schedule);
-  CompactScheduleReplay second(schedule);
+  ScheduleReplayScratch firstScratch;
+  ScheduleReplayScratch secondScratch;
+  CompactScheduleReplay first(schedule, firstScratch);
+  CompactScheduleReplay second(schedule, secondScratch);
   const EventPtr march = first.batch(2).front();
   EXPECT_EQ(second.batch(0).front()->time, endOfDayTagged(2026, 1, 28, 555));
   EXPECT_EQ(march->time, endOfDayTagged(2026, 3, 28, 555));

@@ -7,7 +7,6 @@
 #include "engine/base/text.h"
 #include "engine/plan/anchor_resolution.h"
 #include "engine/plan/cash_policy_registry.h"
-#include "engine/runner/event_schedule_cache.h"
 #include "engine/runner/period_back_off.h"
 #include "engine/tax/simple_flat_tax_calculator.h"
 #include "engine/tax/tax_code_text.h"
@@ -72,8 +71,6 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   for (size_t type = 0; type < withdrawalRules_.size(); ++type) {
     withdrawalRules_[type] = withdrawalPolicy().ruleFor(static_cast<ExpenseType>(type));
   }
-  scheduleFingerprint_ =
-      engine::scheduleFingerprint(plan_, currentFinancialState_, userContext_ ? &*userContext_ : nullptr);
   effectiveIncomes_ = plan_.effectiveIncomes();
   flowAnnualAmounts_ = FlowAnnualAmounts::prepare(*this);
   auto handles = std::make_shared<SetUpEntityHandles>();

@@ -34,7 +34,9 @@
 
 namespace kestrova::engine {
 
+class CompactEventSchedule;
 class PlanExecution;
+struct ScheduleReplayScratch;
 
 struct FinancialPlanRunnerOptions {
   // Taxes every year of the runs instead of the calculator the household's country gives.
@@ -74,10 +76,16 @@ class FinancialPlanRunner {
   FinancialPlanRunner& operator=(const FinancialPlanRunner&) = delete;
 
   // Starts a run. A simulation run brings its own assumption generators (fresh ones, since a
-  // generator remembers what it drew); the others ask the runtime plan's.
+  // generator remembers what it drew); the others ask the runtime plan's. A caller making runs
+  // one after another lends each the same scratch, which must outlive the run; without one the
+  // run keeps its own.
   std::unique_ptr<PlanExecution> createExecution(
       const PlanExecutionOutputs& outputs,
-      std::optional<std::vector<AssumptionGeneratorPtr>> assumptionGenerators = std::nullopt) const;
+      std::optional<std::vector<AssumptionGeneratorPtr>> assumptionGenerators = std::nullopt,
+      ScheduleReplayScratch* scratch = nullptr) const;
+  // The events of every run of this set-up, whatever it keeps, in their batches and groups:
+  // drained by the first run that asks, then only read.
+  const std::shared_ptr<const CompactEventSchedule>& eventSchedule() const;
 
   const FinancialPlan& plan() const { return plan_; }
   const CurrentFinancialState& currentFinancialState() const { return currentFinancialState_; }
@@ -131,9 +139,6 @@ class FinancialPlanRunner {
   const std::shared_ptr<const SetUpEntityHandles>& entityHandles() const { return entityHandles_; }
   // The start snapshot's cash holdings, in the order of accounts().snapshotCashEntityIds.
   const std::vector<SetUpHandle>& snapshotCashHandles() const { return snapshotCashHandles_; }
-  // What the runs' event schedule depends on besides dates and precision, hashed once for every
-  // run that shares a schedule.
-  uint64_t scheduleFingerprint() const { return scheduleFingerprint_; }
   // The behaviour of the plan's cash policy; whether it does anything at all, and whether it
   // needs its own settlement pass.
   const CashPolicyImplementation& cashPolicyImplementation() const { return *cashPolicyImplementation_; }
@@ -205,8 +210,9 @@ class FinancialPlanRunner {
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
   std::array<std::vector<SetUpHandle>, incomeTypeNames.names.size()> preferredCashHandles_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
-  uint64_t scheduleFingerprint_ = 0;
   FlowAnnualAmounts flowAnnualAmounts_;
+  mutable std::once_flag eventScheduleDrained_;
+  mutable std::shared_ptr<const CompactEventSchedule> eventSchedule_;
   // Read on the first ask, by whichever run asks first, so that the others take no lock for it.
   mutable std::once_flag taxRulePackCurrentYearRead_;
   mutable int64_t taxRulePackCurrentYear_ = 0;

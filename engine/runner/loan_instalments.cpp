@@ -16,7 +16,7 @@ namespace kestrova::engine {
 int64_t loanInstalmentsDue(RunContext& run, const CheckPointEvent& event, const DateTime& loanStart) {
   const DateTime& planStart = run.setup().plan().startDate;
   const DateTime& anchor = loanStart.isAfter(planStart) ? loanStart : planStart;
-  return occurrenceCountInWindow(anchor, event.windowStart, event.time);
+  return occurrenceCountInWindow(run, anchor, event.windowStart, event.time);
 }
 
 double payLoanInstalments(RunContext& run, RunState& state, const CheckPointEvent& event, const LoanInstalments& loan) {

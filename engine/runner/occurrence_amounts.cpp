@@ -2,12 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
-#include <functional>
-#include <unordered_map>
 
 #include "engine/base/civil_days.h"
-#include "engine/base/hash_combine.h"
 #include "engine/runner/accrual_span.h"
+#include "engine/runner/occurrence_window_memo.h"
 #include "engine/runner/period_back_off.h"
 #include "engine/runner/plan_events.h"
 #include "engine/runner/recurrence.h"
@@ -21,7 +19,6 @@ namespace {
 constexpr double closeToZero = 1e-9;
 // Bounds the walk over a window even for a recurrence that never reaches it.
 constexpr int64_t maxCandidatesPerWindow = 5001;
-constexpr size_t maxWindowShapes = 4096;
 constexpr DateTime::Duration oneMicrosecond{1};
 
 const DateTime& laterOf(const DateTime& a, const DateTime& b) {
@@ -149,75 +146,15 @@ double inflationScaleBetweenDates(RunAssumptions& assumptions, const DateTime& f
   return std::pow(1 + endValue->annualRate, span.numOfUnits);
 }
 
-// The occurrences of one flow in one window, and whether they can all be paid at the amount of
-// the first.
-struct RecurringWindowShape {
-  std::optional<DateTime> firstOccurrence;
-  int64_t occurrenceCount = 0;
-  // Every occurrence lies in the first one's calendar year and needs no proration.
-  bool uniform = true;
-};
-
-struct RecurringWindowKey {
-  Frequency frequency;
-  int64_t anchor;
-  int64_t windowStart;
-  int64_t windowEnd;
-  int64_t millisecondTag;
-  std::optional<int64_t> flowEnd;
-  std::optional<int64_t> flowStart;
-  int64_t planStart;
-  bool operator==(const RecurringWindowKey&) const = default;
-};
-
-struct RecurringWindowKeyHash {
-  size_t operator()(const RecurringWindowKey& key) const {
-    const std::hash<int64_t> hash;
-    size_t seed = static_cast<size_t>(key.frequency);
-    for (const int64_t part : {key.anchor, key.windowStart, key.windowEnd, key.millisecondTag,
-                               key.flowEnd.value_or(INT64_MIN), key.flowStart.value_or(INT64_MIN), key.planStart}) {
-      seed = seed * 31 + hash(part);
-    }
-    return seed;
-  }
-};
-
-// A monthly recurrence's window from its anchor, for counting loan instalments.
-struct MonthlyWindowKey {
-  int64_t anchor;
-  int64_t windowStart;
-  int64_t windowEnd;
-  bool operator==(const MonthlyWindowKey&) const = default;
-};
-
-struct MonthlyWindowKeyHash {
-  size_t operator()(const MonthlyWindowKey& key) const {
-    const std::hash<int64_t> hash;
-    return hashCombine(hashCombine(hash(key.anchor), hash(key.windowStart)), hash(key.windowEnd));
-  }
-};
-
 std::optional<int64_t> micros(const std::optional<DateTime>& instant) {
   if (!instant) return std::nullopt;
   return instant->microsecondsSinceEpoch();
 }
 
-// Shared by every runner of the thread: the key holds every input of the shape.
-RecurringWindowShape recurringWindowShape(const DateTime& anchor, const std::optional<DateTime>& flowEnd,
-                                          Frequency frequency, int64_t millisecondTag, const DateTime& windowStart,
-                                          const DateTime& windowEnd, const std::optional<DateTime>& flowStart,
-                                          const DateTime& planStart) {
-  thread_local std::unordered_map<RecurringWindowKey, RecurringWindowShape, RecurringWindowKeyHash> shapes;
-  const RecurringWindowKey key{frequency,
-                               anchor.microsecondsSinceEpoch(),
-                               windowStart.microsecondsSinceEpoch(),
-                               windowEnd.microsecondsSinceEpoch(),
-                               millisecondTag,
-                               micros(flowEnd),
-                               micros(flowStart),
-                               planStart.microsecondsSinceEpoch()};
-  if (const auto found = shapes.find(key); found != shapes.end()) return found->second;
-
+RecurringWindowShape walkRecurringWindow(const DateTime& anchor, const std::optional<DateTime>& flowEnd,
+                                         Frequency frequency, int64_t millisecondTag, const DateTime& windowStart,
+                                         const DateTime& windowEnd, const std::optional<DateTime>& flowStart,
+                                         const DateTime& planStart) {
   RecurringWindowShape shape;
   for (const DateTime& occurrence :
        occurrenceTimesInWindow(anchor, flowEnd, frequency, millisecondTag, windowStart, windowEnd)) {
@@ -228,9 +165,25 @@ RecurringWindowShape recurringWindowShape(const DateTime& anchor, const std::opt
       shape.uniform = false;
     }
   }
-  if (shapes.size() >= maxWindowShapes) shapes.clear();
-  shapes.emplace(key, shape);
   return shape;
+}
+
+// Kept in the run's memo when it has one: the key holds every input of the shape.
+RecurringWindowShape recurringWindowShape(RunContext& run, const DateTime& anchor,
+                                          const std::optional<DateTime>& flowEnd, Frequency frequency,
+                                          int64_t millisecondTag, const DateTime& windowStart,
+                                          const DateTime& windowEnd, const std::optional<DateTime>& flowStart,
+                                          const DateTime& planStart) {
+  const auto walk = [&] {
+    return walkRecurringWindow(anchor, flowEnd, frequency, millisecondTag, windowStart, windowEnd, flowStart,
+                               planStart);
+  };
+  OccurrenceWindowMemo* memo = run.occurrenceWindows();
+  if (memo == nullptr) return walk();
+  return memo->shapeOf({frequency, anchor.microsecondsSinceEpoch(), windowStart.microsecondsSinceEpoch(),
+                        windowEnd.microsecondsSinceEpoch(), millisecondTag, micros(flowEnd), micros(flowStart),
+                        planStart.microsecondsSinceEpoch()},
+                       walk);
 }
 
 // The plan's own flows read the amounts the set-up prepared or the run kept; the others are
@@ -271,7 +224,7 @@ double aggregatedAmount(RunContext& run, const FlowEntity& flow, int64_t millise
                         const DateTime& bucketEnd) {
   const DateTime anchor = effectiveRecurringAnchor(run.setup(), flow.startDate);
   const RecurringWindowShape shape =
-      recurringWindowShape(anchor, flow.endDate, flow.frequency(), millisecondTag, windowStart, bucketEnd,
+      recurringWindowShape(run, anchor, flow.endDate, flow.frequency(), millisecondTag, windowStart, bucketEnd,
                            flow.startDate, run.setup().plan().startDate);
   double total = 0.0;
   if (shape.uniform && shape.occurrenceCount >= 1) {
@@ -393,18 +346,20 @@ std::vector<DateTime> occurrenceTimesInWindow(const DateTime& anchor, const std:
 }
 
 int64_t occurrenceCountInWindow(const DateTime& anchor, const DateTime& windowStart, const DateTime& windowEnd) {
-  // Shared by every runner of the thread, like the windows' shapes; the three instants are every
-  // input of the count.
-  thread_local std::unordered_map<MonthlyWindowKey, int64_t, MonthlyWindowKeyHash> counts;
-  const MonthlyWindowKey key{anchor.microsecondsSinceEpoch(), windowStart.microsecondsSinceEpoch(),
-                             windowEnd.microsecondsSinceEpoch()};
-  if (const auto found = counts.find(key); found != counts.end()) return found->second;
-  const auto count = static_cast<int64_t>(
+  return static_cast<int64_t>(
       occurrenceTimesInWindow(anchor, std::nullopt, Frequency::monthly, eventtag::checkpoint, windowStart, windowEnd)
           .size());
-  if (counts.size() >= maxWindowShapes) counts.clear();
-  counts.emplace(key, count);
-  return count;
+}
+
+int64_t occurrenceCountInWindow(RunContext& run, const DateTime& anchor, const DateTime& windowStart,
+                                const DateTime& windowEnd) {
+  const auto count = [&] { return occurrenceCountInWindow(anchor, windowStart, windowEnd); };
+  OccurrenceWindowMemo* memo = run.occurrenceWindows();
+  if (memo == nullptr) return count();
+  // The three instants are every input of the count.
+  return memo->monthlyCountOf(
+      {anchor.microsecondsSinceEpoch(), windowStart.microsecondsSinceEpoch(), windowEnd.microsecondsSinceEpoch()},
+      count);
 }
 
 double applyPartialPeriodProration(const DateTime& planStart, const std::optional<DateTime>& flowStart,

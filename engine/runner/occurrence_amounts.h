@@ -89,6 +89,9 @@ std::vector<DateTime> occurrenceTimesInWindow(const DateTime& anchor, const std:
                                               const DateTime& windowEnd);
 // The monthly loan payments from `anchor` that fall in the window.
 int64_t occurrenceCountInWindow(const DateTime& anchor, const DateTime& windowStart, const DateTime& windowEnd);
+// The same, kept in the run's memo of windows when it has one.
+int64_t occurrenceCountInWindow(RunContext& run, const DateTime& anchor, const DateTime& windowStart,
+                                const DateTime& windowEnd);
 // The share of `amount` for the part of the occurrence's period that lies after both the plan
 // start and the flow's start; oneTime and never flows are not prorated.
 double applyPartialPeriodProration(const DateTime& planStart, const std::optional<DateTime>& flowStart,

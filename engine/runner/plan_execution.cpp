@@ -13,6 +13,7 @@
 #include "engine/plan/roth_conversion_strategy.h"
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/asset_loans.h"
+#include "engine/runner/auto_investment_contexts.h"
 #include "engine/runner/auto_investment_handler.h"
 #include "engine/runner/cash_interest.h"
 #include "engine/runner/cash_policy_execution.h"
@@ -117,17 +118,20 @@ bool readsThePeriodsFlows(const FinancialPlan& plan) {
 
 // Defined beside the execution it makes, so that the set-up needs nothing of the event loop.
 std::unique_ptr<PlanExecution> FinancialPlanRunner::createExecution(
-    const PlanExecutionOutputs& outputs,
-    std::optional<std::vector<AssumptionGeneratorPtr>> assumptionGenerators) const {
+    const PlanExecutionOutputs& outputs, std::optional<std::vector<AssumptionGeneratorPtr>> assumptionGenerators,
+    ScheduleReplayScratch* scratch) const {
   return std::unique_ptr<PlanExecution>(new PlanExecution(
-      *this, outputs, assumptionGenerators ? std::move(*assumptionGenerators) : plan().assumptionGenerators));
+      *this, outputs, assumptionGenerators ? std::move(*assumptionGenerators) : plan().assumptionGenerators, scratch));
 }
 
 PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
-                             std::vector<AssumptionGeneratorPtr> assumptionGenerators)
+                             std::vector<AssumptionGeneratorPtr> assumptionGenerators, ScheduleReplayScratch* scratch)
     : runner_(runner),
+      ownScratch_(scratch == nullptr ? std::make_unique<ScheduleReplayScratch>() : nullptr),
+      scratch_(scratch != nullptr ? *scratch : *ownScratch_),
       // No result of a run reads the texts of its tax records.
-      context_(runner, std::move(assumptionGenerators), cashPolicySettlementHookFor(runner), false),
+      context_(runner, std::move(assumptionGenerators), cashPolicySettlementHookFor(runner), false,
+               &scratch_.occurrenceWindows),
       emitSnapshots_(outputs.emitSnapshots),
       emitSummaries_(outputs.emitSummaries),
       keepDetail_(outputs.emitSnapshots || outputs.emitSummaries || readsThePeriodsFlows(runner.plan())),
@@ -137,48 +141,9 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
       periodStart_(DateTime::utc(runner.plan().startDate.year(), 1, 1)),
       inflationIndexDate_(runner.plan().startDate) {
   const FinancialPlan& plan = runner_.plan();
-  const CurrentFinancialState& financialState = runner_.currentFinancialState();
   state_.keepDetail = keepDetail();
   state_.keepEntityDetails = emitSnapshots_;
   state_.yieldsAsFigures = emitSummaries_ && !emitSnapshots_ && !readsThePeriodsFlows(plan);
-  const DateTime runEnd = endOfDayTagged(plan.endDate.toUtc(), eventtag::runEnd);
-  const std::optional<DateTime> today = plan.startDate.isBefore(financialState.currentDate)
-                                            ? std::optional<DateTime>(financialState.currentDate)
-                                            : std::nullopt;
-  // The schedule is the same for every run of the set-up, whatever the run keeps.
-  if (EventScheduleCache::sharingEnabled()) {
-    cachedBatches_ = EventScheduleCache::lookupFor(runner_.scheduleFingerprint(), financialState.currentDate,
-                                                   plan.endDate, runner_.precision(), plan.startDate);
-    cachedGroups_ = EventScheduleCache::sameTimeGroupsFor(cachedBatches_);
-    mergedGroupEvents_ = EventScheduleCache::mergedGroupEventsFor(cachedBatches_);
-    if (cachedBatches_ != nullptr) {
-      replay_.emplace(*cachedBatches_);
-      replaysSharedSchedule_ = true;
-    }
-  }
-  if (cachedBatches_ == nullptr) {
-    std::vector<EntityPtr> flowEntities;
-    for (const IncomePtr& income : runner_.effectiveIncomes()) flowEntities.push_back(income);
-    for (const ExpensePtr& expense : plan.expenses) flowEntities.push_back(expense);
-    EventSchedulerParams params{
-        .autoInvestments = plan.autoInvestments,
-        .cashPolicyActive = runner_.cashPolicyActive(),
-        .cashSurplusInvest = plan.cashManagementPolicy->investsSurplus(),
-        .endTime = runEnd,
-        .precision = runner_.precision(),
-        .firstRmdYear = firstPotentialRmdYear(runner_),
-        .householdTransitionYears =
-            runner_.householdLifecycle().transitionYearsBetween(plan.startDate.year(), plan.endDate.toUtc().year()),
-        .flowEntities = std::move(flowEntities),
-        .resetDate = today,
-        .resetSnapshot = today ? std::optional<FinancialSnapshot>(runner_.startSnapshot()) : std::nullopt,
-        .rothConversionStrategies = plan.rothConversionStrategies,
-        .startDate = plan.startDate,
-        .startSnapshot = runner_.startSnapshot(),
-        .entityHandles = runner_.entityHandles(),
-    };
-    scheduler_ = std::make_unique<EventScheduler>(std::move(params));
-  }
   seedEntitiesFromSnapshot(plan.startDate, runner_.startSnapshot());
   periodStartNetWorth_ = state_.entities.netWorth();
   resetAutoInvestmentContexts();
@@ -203,101 +168,31 @@ CompactPeriodSummaries PlanExecution::takeKeptSummaries() {
 }
 
 void PlanExecution::resetAutoInvestmentContexts() {
-  autoInvestmentContexts_.clear();
-  for (const AutoInvestmentPtr& investment : runner_.plan().autoInvestments) {
-    auto incomePercentage = std::dynamic_pointer_cast<const IncomePercentageAutoInvestment>(investment);
-    if (incomePercentage) autoInvestmentContexts_.insertOrAssign(investment->id, {incomePercentage, 0.0});
-  }
-}
-
-EventScheduler& PlanExecution::requireScheduler() {
-  if (!scheduler_) throw StateError("Shared event-schedule replay has no live scheduler to step.");
-  return *scheduler_;
+  autoInvestmentContexts_ = freshAutoInvestmentContexts(runner_.plan());
 }
 
 bool PlanExecution::hasMoreEvents() const {
-  if (terminated_) return false;
-  if (cachedBatches_ != nullptr) return batchIndex_ < cachedBatches_->batchCount();
-  return scheduler_->isNotEmpty();
+  return !terminated_ && batchIndex_ < runner_.eventSchedule()->batchCount();
 }
 
 void PlanExecution::processAll() {
-  const FinancialPlan& plan = runner_.plan();
-  if (cachedBatches_ != nullptr) {
-    replayCachedBatches();
-    return;
-  }
-  if (EventScheduleCache::sharingEnabled()) {
-    // Kept compact as it drains: the runs that replay it make its events again batch by batch.
-    CompactEventSchedule schedule;
-    // The groups depend on the events and the set-up alone, so the runs that replay the
-    // schedule take them as they are.
-    std::optional<SameTimeGroups> groups(std::in_place);
-    for (;;) {
-      const std::vector<EventPtr> batch = scheduler_->moveNextBatchAtSameTime();
-      if (batch.empty()) break;
-      findSameTimeGroups(batch, groups->emplace_back());
-      schedule.appendBatch(batch);
-    }
-    scheduler_.reset();
-    schedule.finish();
-    cachedBatches_ = EventScheduleCache::storeFor(schedule, runner_.scheduleFingerprint(),
-                                                  runner_.currentFinancialState().currentDate, plan.endDate,
-                                                  runner_.precision(), plan.startDate, &groups);
-    if (cachedBatches_ != nullptr) {
-      cachedGroups_ = EventScheduleCache::sameTimeGroupsFor(cachedBatches_);
-    } else {
-      drainedBatches_ = std::move(schedule);
-      drainedGroups_ = std::move(*groups);
-      cachedBatches_ = &drainedBatches_;
-      cachedGroups_ = &drainedGroups_;
-    }
-    replay_.emplace(*cachedBatches_);
-    replayCachedBatches();
-    return;
-  }
-  if (batchMode()) {
-    while (!terminated_ && scheduler_->isNotEmpty()) {
-      const std::vector<EventPtr> batch = scheduler_->moveNextBatchAtSameTime();
-      if (batch.empty()) break;
-      processCurrentEvents(batch, nullptr);
-    }
-    return;
-  }
-  while (hasMoreEvents()) {
-    EventScheduler& scheduler = requireScheduler();
-    scheduler.moveNext();
-    processCurrentEvent(scheduler.current());
-  }
-}
-
-void PlanExecution::replayCachedBatches() {
-  // Read once: no event changes the schedule it replays.
-  CompactScheduleReplay& replay = *replay_;
-  const SameTimeGroups* const groups = cachedGroups_;
+  const std::shared_ptr<const CompactEventSchedule>& schedule = runner_.eventSchedule();
+  CompactScheduleReplay replay(schedule, scratch_);
   const size_t count = replay.batchCount();
   while (!terminated_ && batchIndex_ < count) {
     const size_t index = batchIndex_++;
-    processCurrentEvents(replay.batch(index), groups != nullptr ? &(*groups)[index] : nullptr);
+    processCurrentEvents(replay.batch(index), schedule->groupEnds(index));
   }
 }
 
-void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch, const std::vector<uint32_t>* groupEnds) {
-  if (!batchMode() || batch.size() < 2) {
-    processInOrder(batch);
-    return;
-  }
-  if (groupEnds == nullptr) {
-    findSameTimeGroups(batch, groupEndsScratch_);
-    groupEnds = &groupEndsScratch_;
-  }
+void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch, std::span<const uint32_t> groupEnds) {
   // As many groups as events: nothing merges.
-  if (groupEnds->size() == batch.size()) {
+  if (!batchMode() || batch.size() < 2 || groupEnds.size() == batch.size()) {
     processInOrder(batch);
     return;
   }
   size_t first = 0;
-  for (const uint32_t end : *groupEnds) {
+  for (const uint32_t end : groupEnds) {
     if (terminated_) return;
     // Most groups are a single event, which nothing merges.
     if (end - first == 1) {
@@ -307,24 +202,6 @@ void PlanExecution::processCurrentEvents(const std::vector<EventPtr>& batch, con
       processSameTimeGroup(std::span<const EventPtr>(batch).subspan(first, end - first));
     }
     first = end;
-  }
-}
-
-void PlanExecution::findSameTimeGroups(const std::vector<EventPtr>& batch, std::vector<uint32_t>& groupEnds) {
-  groupEnds.clear();
-  if (batch.size() < 2) return;
-  std::vector<std::optional<SameTimeBatchKey>>& keys = batchKeys_;
-  keys.clear();
-  for (const EventPtr& event : batch) {
-    keys.push_back(
-        sameTimeBatchKeyOf(*event, runner_.incomePolicy(), runner_.withdrawalPolicy(), autoInvestmentContexts_));
-  }
-  // Only neighbours with equal keys merge: an event between two flows, such as a holding's
-  // valuation, still comes after the first and before the second.
-  for (size_t first = 0, end = 0; first < batch.size(); first = end) {
-    end = first + 1;
-    while (keys[first] && end < batch.size() && keys[end] == keys[first]) ++end;
-    groupEnds.push_back(static_cast<uint32_t>(end));
   }
 }
 
@@ -576,9 +453,9 @@ InsufficientFundsError failedPaymentAmongMerged(const InsufficientFundsError& me
 
 template <typename Build>
 EventPtr PlanExecution::mergedEventOf(std::span<const EventPtr> group, std::span<const double> amounts, Build build) {
-  if (mergedGroupEvents_ == nullptr) return build(nullptr);
-  if (mergedGroupEvents_->size() <= mergedGroupPlace_) mergedGroupEvents_->resize(mergedGroupPlace_ + 1);
-  MergedGroupEvent& kept = (*mergedGroupEvents_)[mergedGroupPlace_];
+  std::vector<MergedGroupEvent>& keptEvents = scratch_.mergedGroupEvents;
+  if (keptEvents.size() <= mergedGroupPlace_) keptEvents.resize(mergedGroupPlace_ + 1);
+  MergedGroupEvent& kept = keptEvents[mergedGroupPlace_];
   if (kept.groupSize != group.size()) {
     kept = MergedGroupEvent{.groupSize = group.size()};
   }
@@ -629,7 +506,7 @@ void PlanExecution::processExpenseBatch(std::span<const EventPtr> events) {
   const auto& expense = static_cast<const Expense&>(*first.entity);
   double value = 0.0;
   double annualAmount = 0.0;
-  std::vector<double>& amounts = mergedExpenseAmounts_;
+  std::vector<double>& amounts = scratch_.mergedExpenseAmounts;
   amounts.clear();
   for (const EventPtr& event : events) {
     value += event->entity->value;
@@ -639,9 +516,9 @@ void PlanExecution::processExpenseBatch(std::span<const EventPtr> events) {
   // The merged expense is paid once: its amount already holds each expense's inflation, growth
   // and proration, so it keeps no growth or inflation of its own and starts at the plan start.
   const EventPtr merged = mergedEventOf(events, amounts, [&](MergedGroupEvent* kept) -> EventPtr {
-    // Only the amounts differ between runs of one schedule: an event that nothing but the schedule
+    // Only the amounts differ between runs of one schedule: an event that nothing but the scratch
     // holds is restated rather than made again.
-    if (kept != nullptr && kept->expense && kept->event.use_count() == 1 && kept->expense.use_count() == 2) {
+    if (kept->expense && kept->event.use_count() == 1 && kept->expense.use_count() == 2) {
       kept->expense->value = value;
       kept->expense->annualAmount = annualAmount;
       return kept->event;
@@ -656,7 +533,7 @@ void PlanExecution::processExpenseBatch(std::span<const EventPtr> events) {
     mergedExpense->annualGrowthRate.reset();
     mergedExpense->isInflationAdjusted = false;
     mergedExpense->startDate.reset();
-    if (kept != nullptr) kept->expense = mergedExpense;
+    kept->expense = mergedExpense;
     auto event = std::make_shared<CheckPointEvent>(first.time, std::move(mergedExpense), Frequency::oneTime,
                                                    first.millisecondTag, first.windowStart, first.settledUntil());
     event->mergesFlows = true;

@@ -15,14 +15,13 @@
 #include "engine/results/plan_projection_snapshot.h"
 #include "engine/results/projection_period_summary.h"
 #include "engine/results/tax_key_positions.h"
-#include "engine/runner/event_schedule_cache.h"
-#include "engine/runner/event_scheduler.h"
+#include "engine/runner/compact_event_schedule.h"
 #include "engine/runner/plan_events.h"
 #include "engine/runner/plan_execution_stats.h"
 #include "engine/runner/required_minimum_distributions.h"
 #include "engine/runner/run_context.h"
 #include "engine/runner/run_state.h"
-#include "engine/runner/same_time_batch_key.h"
+#include "engine/runner/schedule_replay_scratch.h"
 #include "engine/runner/yearly_net_worth_point.h"
 #include "engine/state/financial_snapshot.h"
 
@@ -37,11 +36,9 @@ class PlanExecution {
   PlanExecution(const PlanExecution&) = delete;
   PlanExecution& operator=(const PlanExecution&) = delete;
 
-  // Runs the loop to the end of the schedule or until the money runs out.
+  // Replays the set-up's schedule to its end or until the money runs out.
   void processAll();
   bool hasMoreEvents() const;
-  // Whether the run replays a schedule that an earlier run left in the schedule cache.
-  bool replaysSharedSchedule() const { return replaysSharedSchedule_; }
 
   // The run's entities as they stand now.
   const RunEntities& currentEntities() const { return state_.entities; }
@@ -74,19 +71,15 @@ class PlanExecution {
  private:
   friend class FinancialPlanRunner;
   PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
-                std::vector<AssumptionGeneratorPtr> assumptionGenerators);
+                std::vector<AssumptionGeneratorPtr> assumptionGenerators, ScheduleReplayScratch* scratch);
 
   bool keepDetail() const { return keepDetail_; }
   bool batchMode() const { return !keepDetail(); }
-  EventScheduler& requireScheduler();
 
   // The event loop.
   // Processes a batch of same-time events; a batch run merges the neighbours of each group that
-  // `groupEnds` ends, or of the groups it finds itself without them.
-  void processCurrentEvents(const std::vector<EventPtr>& batch, const std::vector<uint32_t>* groupEnds);
-  void replayCachedBatches();
-  // Where the runs of neighbours in `batch` that would be handled alike end, by their keys.
-  void findSameTimeGroups(const std::vector<EventPtr>& batch, std::vector<uint32_t>& groupEnds);
+  // `groupEnds` ends.
+  void processCurrentEvents(const std::vector<EventPtr>& batch, std::span<const uint32_t> groupEnds);
   // Each event in turn, until the run is terminated.
   void processInOrder(std::span<const EventPtr> events);
   void processCurrentEvent(const EventPtr& event);
@@ -111,9 +104,8 @@ class PlanExecution {
   void processIncomeBatch(std::span<const EventPtr> events);
   void processExpenseBatch(std::span<const EventPtr> events);
   double expenseAmountForEvent(const CheckPointEvent& event);
-  // The event `build` makes to pay `group` merged, or the one an earlier run replaying the same
-  // stored schedule made for the same amounts. `build` is given the group's kept event, if any,
-  // to restate for the new amounts.
+  // The event `build` makes to pay `group` merged, or the one an earlier run of the scratch made
+  // for the same amounts. `build` is given the group's kept event to restate for the new amounts.
   template <typename Build>
   EventPtr mergedEventOf(std::span<const EventPtr> group, std::span<const double> amounts, Build build);
 
@@ -151,6 +143,9 @@ class PlanExecution {
   void closePeriod(const DateTime& snapshotTime);
 
   const FinancialPlanRunner& runner_;
+  // The run's own scratch when its caller lends it none.
+  std::unique_ptr<ScheduleReplayScratch> ownScratch_;
+  ScheduleReplayScratch& scratch_;
   RunContext context_;
   bool emitSnapshots_;
   bool emitSummaries_;
@@ -159,21 +154,9 @@ class PlanExecution {
   bool keepDetail_;
   bool emitFinancialSnapshots_;
   bool emitYearlyNetWorth_;
-  std::unique_ptr<EventScheduler> scheduler_;
-  const CompactEventSchedule* cachedBatches_ = nullptr;
-  // The events of the cached batches, made again for this run.
-  std::optional<CompactScheduleReplay> replay_;
-  bool replaysSharedSchedule_ = false;
-  // The merge groups of the cached batches; none when this run finds them batch by batch.
-  const SameTimeGroups* cachedGroups_ = nullptr;
-  // The merged events of the cached batches' groups; none unless they are the stored schedule.
-  MergedGroupEvents* mergedGroupEvents_ = nullptr;
-  // The place in mergedGroupEvents_ of the group being paid, and of the next one.
+  // The place in the scratch's merged group events of the group being paid, and of the next one.
   size_t mergedGroupPlace_ = 0;
   size_t nextMergedGroupPlace_ = 0;
-  // The schedule this run drained for sharing, and its groups, when the cache kept another.
-  CompactEventSchedule drainedBatches_;
-  SameTimeGroups drainedGroups_;
   size_t batchIndex_ = 0;
   RunState state_;
   OrderedMap<std::string, AutoInvestmentContext> autoInvestmentContexts_;
@@ -193,10 +176,6 @@ class PlanExecution {
   mutable std::vector<ProjectionPeriodSummary> expandedSummaries_;
   std::vector<YearlyNetWorthPoint> yearlyNetWorth_;
   PlanExecutionStats stats_;
-  // Scratch of the same-time merging, kept from batch to batch so that their memory is reused.
-  std::vector<std::optional<SameTimeBatchKey>> batchKeys_;
-  std::vector<uint32_t> groupEndsScratch_;
-  std::vector<double> mergedExpenseAmounts_;
   std::optional<FinancialSnapshot> finalFinancialSnapshot_;
   std::optional<DateTime> terminalSnapshotTime_;
   int64_t periodCount_ = 0;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/runner/event_schedule_cache.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/runner_test_support.h"
+#include "engine/runner/schedule_replay_scratch.h"
 #include "engine/state/user_account_context.h"
 #include "source_paths.h"
 
@@ -161,17 +161,9 @@ TEST(PlanExecutionTest, RunsWithoutDiagnosticsCountEventsAndTimeNone) {
   }
 }
 
-// The runs made while it lives replay the schedule the first of them drains.
-struct SharingSchedules {
-  SharingSchedules() { EventScheduleCache::beginSharing(); }
-  ~SharingSchedules() { EventScheduleCache::endSharing(); }
-  SharingSchedules(const SharingSchedules&) = delete;
-  SharingSchedules& operator=(const SharingSchedules&) = delete;
-};
-
-// Runs replaying a worker's shared schedule hand each other the payment of a merged group only
-// for the amounts it was made for: a run under other inflation pays its own amounts, and the next
-// run under the plan's inflation its own again.
+// Runs lent one worker's scratch hand each other the payment of a merged group only for the
+// amounts it was made for: a run under other inflation pays its own amounts, and the next run
+// under the plan's inflation its own again.
 TEST(PlanExecutionTest, ReplayedRunsPayTheirMergedExpensesAtTheirOwnInflation) {
   Json sections = Json::parse(R"({
     "incomes": [{"id": "pension-a", "name": "Pension A", "type": "pension", "annualAmount": 24000.0, "frequency": "monthly"},
@@ -183,43 +175,41 @@ TEST(PlanExecutionTest, ReplayedRunsPayTheirMergedExpensesAtTheirOwnInflation) {
   const FinancialPlanRunner runner(planOf(2030, 2034, sections),
                                    stateOf(testing::investedHousehold, DateTime::utc(2030, 1, 1)), {}, std::nullopt,
                                    std::nullopt);
-  const auto figuresOf = [&runner](bool steepInflation) {
+  const auto figuresOf = [&runner](bool steepInflation, ScheduleReplayScratch* scratch) {
     std::optional<std::vector<AssumptionGeneratorPtr>> generators;
     if (steepInflation) {
       generators = planOf(2030, 2034, {{"assumptions", testing::constantAssumptions(0.08)}}).assumptionGenerators;
     }
-    const auto execution = runner.createExecution({.emitYearlyNetWorth = true}, std::move(generators));
+    const auto execution = runner.createExecution({.emitYearlyNetWorth = true}, std::move(generators), scratch);
     execution->processAll();
     Json figures = Json::array({execution->stats().batchedEventsReduced});
     for (const YearlyNetWorthPoint& point : execution->yearlyNetWorth()) figures.push_back(point.toJson());
     return figures.dump();
   };
-  const std::string planInflation = figuresOf(false);
-  const std::string steepInflation = figuresOf(true);
+  const std::string planInflation = figuresOf(false, nullptr);
+  const std::string steepInflation = figuresOf(true, nullptr);
   ASSERT_NE(planInflation, steepInflation);
   // Twelve months a year of two merged pensions and two merged expenses.
   ASSERT_EQ(Json::parse(planInflation)[0], 5 * 12 * 2);
 
   std::vector<std::string> replayed;
-  {
-    const SharingSchedules sharing;
-    for (const bool steep : {false, false, true, false}) replayed.push_back(figuresOf(steep));
-  }
+  ScheduleReplayScratch scratch;
+  for (const bool steep : {false, false, true, false}) replayed.push_back(figuresOf(steep, &scratch));
   EXPECT_EQ(replayed, (std::vector<std::string>{planInflation, planInflation, steepInflation, planInflation}));
 }
 
 // Every month's merged payment is for the same amounts, so only the group's own place tells a
-// replaying run which kept payment is this month's: the checking account's 5,000 pays four
-// months of 600 and 600 and leaves 200 for the fifth, in May, however many runs replayed before.
+// run which kept payment of the scratch is this month's: the checking account's 5,000 pays four
+// months of 600 and 600 and leaves 200 for the fifth, in May, however many runs came before.
 TEST(PlanExecutionTest, ReplayedRunsPayEachMergedGroupOfEqualAmountsAtItsOwnTime) {
   Json sections = Json::parse(R"({
     "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 7200.0, "frequency": "monthly"},
                  {"id": "health", "name": "Health", "type": "healthCare", "annualAmount": 7200.0, "frequency": "monthly"}]})");
   const FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(checkingOnly, DateTime::utc(2030, 1, 1)), {},
                                    std::nullopt, std::nullopt);
-  const SharingSchedules sharing;
+  ScheduleReplayScratch scratch;
   for (int run = 0; run < 3; ++run) {
-    const auto execution = runner.createExecution({.emitYearlyNetWorth = true});
+    const auto execution = runner.createExecution({.emitYearlyNetWorth = true}, std::nullopt, &scratch);
     try {
       execution->processAll();
       ADD_FAILURE() << "run " << run << " paid every month";
@@ -227,7 +217,6 @@ TEST(PlanExecutionTest, ReplayedRunsPayEachMergedGroupOfEqualAmountsAtItsOwnTime
       EXPECT_EQ(error.eventTime().toUtc().month(), 5) << "run " << run;
       EXPECT_NEAR(error.funded(), 200.0, 1e-9) << "run " << run;
     }
-    EXPECT_EQ(execution->replaysSharedSchedule(), run > 0);
     EXPECT_EQ(execution->stats().batchedEventsReduced, 5) << "run " << run;
   }
 }

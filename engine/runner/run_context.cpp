@@ -32,8 +32,10 @@ size_t runYearCount(const FinancialPlan& plan) {
 }  // namespace
 
 RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionGeneratorPtr> assumptionGenerators,
-                       CashPolicySettlementHook cashPolicySettlement, bool keepsRecordTexts)
+                       CashPolicySettlementHook cashPolicySettlement, bool keepsRecordTexts,
+                       OccurrenceWindowMemo* occurrenceWindows)
     : setup_(setup),
+      occurrenceWindows_(occurrenceWindows),
       rulePackCalculator_(dynamic_cast<const UsTaxRulePackCalculator*>(setup.defaultTaxCalculator().get())),
       defaultTaxCalculator_(std::shared_ptr<void>(), setup.defaultTaxCalculator().get()),
       keptTaxCalculators_(setup.yearTaxCalculators().lend()),

@@ -53,16 +53,23 @@ using CashPolicySettlementHook = std::function<CashPolicySettlementEffects(
 // What the handlers of one run work with besides the holdings: the runner's set-up, read only,
 // and the run's own memory: the accounts as the run sees them, its assumptions, its tax years
 // and the caches its handlers fill. Made once per run; it belongs to the run's thread.
+class OccurrenceWindowMemo;
+
 class RunContext {
  public:
   // `cashPolicySettlement` is needed when the set-up's cash policy requires settlement; the tax
   // years keep their records' texts when `keepsRecordTexts`.
+  // The windows' shapes and counts are kept in `occurrenceWindows` when given; it must outlive
+  // the run.
   RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionGeneratorPtr> assumptionGenerators,
-             CashPolicySettlementHook cashPolicySettlement = {}, bool keepsRecordTexts = true);
+             CashPolicySettlementHook cashPolicySettlement = {}, bool keepsRecordTexts = true,
+             OccurrenceWindowMemo* occurrenceWindows = nullptr);
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
   const FinancialPlanRunner& setup() const { return setup_; }
+  // Null when the run keeps no memo of windows.
+  OccurrenceWindowMemo* occurrenceWindows() const { return occurrenceWindows_; }
 
   // Accounts as this run sees them.
   const AccountTables& accounts() const { return accounts_.tables(); }
@@ -181,6 +188,7 @@ class RunContext {
   void releaseYearsBefore(int64_t year);
 
   const FinancialPlanRunner& setup_;
+  OccurrenceWindowMemo* occurrenceWindows_;
   // The set-up's calculator when it reads the rule packs, else null: looked at once, not at
   // every tax event.
   const UsTaxRulePackCalculator* rulePackCalculator_;

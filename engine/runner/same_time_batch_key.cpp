@@ -75,6 +75,24 @@ std::optional<SameTimeBatchKey> sameTimeBatchKeyOf(const BaseEvent& event, const
   return std::nullopt;
 }
 
+std::vector<uint32_t> findSameTimeGroups(const std::vector<EventPtr>& batch, const IncomeDepositPolicy& incomePolicy,
+                                         const ExpenseWithdrawalPolicy& withdrawalPolicy,
+                                         const OrderedMap<std::string, AutoInvestmentContext>& investments) {
+  std::vector<uint32_t> groupEnds;
+  if (batch.size() < 2) return groupEnds;
+  std::vector<std::optional<SameTimeBatchKey>> keys;
+  keys.reserve(batch.size());
+  for (const EventPtr& event : batch) {
+    keys.push_back(sameTimeBatchKeyOf(*event, incomePolicy, withdrawalPolicy, investments));
+  }
+  for (size_t first = 0, end = 0; first < batch.size(); first = end) {
+    end = first + 1;
+    while (keys[first] && end < batch.size() && keys[end] == keys[first]) ++end;
+    groupEnds.push_back(static_cast<uint32_t>(end));
+  }
+  return groupEnds;
+}
+
 bool holdingsAllowMerging(const RunState& state) {
   if (!state.entities.anyValueBelowZero()) return true;
   for (const EntityHandle handle : state.entities.inOrder()) {

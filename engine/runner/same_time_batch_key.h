@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/base/frequency.h"
 #include "engine/base/ordered_map.h"
@@ -68,6 +69,13 @@ std::optional<ExpenseBatchKey> expenseBatchKeyOf(const BaseEvent& event, const E
 std::optional<SameTimeBatchKey> sameTimeBatchKeyOf(const BaseEvent& event, const IncomeDepositPolicy& incomePolicy,
                                                    const ExpenseWithdrawalPolicy& withdrawalPolicy,
                                                    const OrderedMap<std::string, AutoInvestmentContext>& investments);
+
+// Where the runs of neighbours in `batch` that would be handled alike end, by their keys; empty
+// for a batch of fewer than two events. Only neighbours with equal keys merge: an event between
+// two flows, such as a holding's valuation, still comes after the first and before the second.
+std::vector<uint32_t> findSameTimeGroups(const std::vector<EventPtr>& batch, const IncomeDepositPolicy& incomePolicy,
+                                         const ExpenseWithdrawalPolicy& withdrawalPolicy,
+                                         const OrderedMap<std::string, AutoInvestmentContext>& investments);
 
 // Whether merged flows still act as the separate ones: not while a cash, stock or bond holding
 // is below zero, because then a payment can leave the household out of funds halfway through a

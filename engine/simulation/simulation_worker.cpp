@@ -8,9 +8,9 @@
 
 #include "engine/base/global_random.h"
 #include "engine/results/plan_projection_run.h"
-#include "engine/runner/event_schedule_cache.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_execution.h"
+#include "engine/runner/schedule_replay_scratch.h"
 #include "engine/simulation/elapsed_months_inclusive.h"
 #include "engine/simulation/simulation_run_failure.h"
 #include "engine/simulation/simulation_run_generators.h"
@@ -55,10 +55,11 @@ class WorkerSharedInputs {
     }
   }
 
-  SimulationRunResult run(const SimulationRunAssignment& runAssignment) const {
+  // With a scratch when the caller makes its runs one after another and lends each the same.
+  SimulationRunResult run(const SimulationRunAssignment& runAssignment, ScheduleReplayScratch* scratch) const {
     std::vector<AssumptionGeneratorPtr> generators = generators_.build(runAssignment);
     SimulationRunResult result;
-    withRunSeed(runAssignment.seed, [&] { result = runSeeded(runAssignment, std::move(generators)); });
+    withRunSeed(runAssignment.seed, [&] { result = runSeeded(runAssignment, std::move(generators), scratch); });
     return result;
   }
 
@@ -67,7 +68,7 @@ class WorkerSharedInputs {
   const DateTime& today() const { return payload_.currentFinancialState->currentDate; }
 
   SimulationRunResult runSeeded(const SimulationRunAssignment& runAssignment,
-                                std::vector<AssumptionGeneratorPtr> generators) const {
+                                std::vector<AssumptionGeneratorPtr> generators, ScheduleReplayScratch* scratch) const {
     std::unique_ptr<PlanExecution> execution;
     try {
       if (!runner_) std::rethrow_exception(runnerError_);
@@ -75,7 +76,7 @@ class WorkerSharedInputs {
                                             .emitSummaries = options().retainRunSummaries,
                                             .emitFinancialSnapshots = options().retainRunSnapshots,
                                             .emitYearlyNetWorth = options().retainYearlyNetWorth},
-                                           generators);
+                                           generators, scratch);
       execution->processAll();
       return completedResult(runAssignment, *execution, std::move(generators));
     } catch (const InsufficientFundsError& failed) {
@@ -206,37 +207,31 @@ class WorkerSharedInputs {
 
 std::vector<SimulationRunResult> runSimulationWorkerBatch(const SimulationWorkerPayload& payload) {
   const WorkerSharedInputs shared(payload);
+  // The worker's runs follow one another, so each reuses what the last left in it.
+  ScheduleReplayScratch scratch;
   std::vector<SimulationRunResult> results;
   results.reserve(payload.runAssignments.size());
   const auto make = [&](const SimulationRunAssignment& runAssignment) {
-    results.push_back(shared.run(runAssignment));
+    results.push_back(shared.run(runAssignment, &scratch));
     if (payload.runFinished) payload.runFinished();
   };
-  withSharedEventSchedule([&] {
-    for (size_t position = 0; position < payload.runAssignments.size(); ++position) {
-      if (payload.stopToken.stop_requested()) return;
-      if (payload.runClaims && !payload.runClaims->claim(payload.batchIndex, position)) continue;
-      make(payload.runAssignments[position]);
-    }
-    if (!payload.runClaims) return;
-    while (!payload.stopToken.stop_requested()) {
-      const SimulationRunAssignment* leftover = payload.runClaims->claimLeftover(payload.batchIndex);
-      if (leftover == nullptr) return;
-      make(*leftover);
-    }
-  });
+  for (size_t position = 0; position < payload.runAssignments.size(); ++position) {
+    if (payload.stopToken.stop_requested()) return results;
+    if (payload.runClaims && !payload.runClaims->claim(payload.batchIndex, position)) continue;
+    make(payload.runAssignments[position]);
+  }
+  if (!payload.runClaims) return results;
+  while (!payload.stopToken.stop_requested()) {
+    const SimulationRunAssignment* leftover = payload.runClaims->claimLeftover(payload.batchIndex);
+    if (leftover == nullptr) return results;
+    make(*leftover);
+  }
   return results;
 }
 
 SimulationRunResult runSimulationWorker(const SimulationWorkerPayload& payload,
                                         const SimulationRunAssignment& runAssignment) {
-  return WorkerSharedInputs(payload).run(runAssignment);
-}
-
-void withSharedEventSchedule(const std::function<void()>& runBatch) {
-  EventScheduleCache::beginSharing();
-  const Finally endSharing([] { EventScheduleCache::endSharing(); });
-  runBatch();
+  return WorkerSharedInputs(payload).run(runAssignment, nullptr);
 }
 
 void withRunSeed(std::optional<int64_t> seed, const std::function<void()>& run) {

@@ -26,11 +26,6 @@ std::vector<SimulationRunResult> runSimulationWorkerBatch(const SimulationWorker
 SimulationRunResult runSimulationWorker(const SimulationWorkerPayload& payload,
                                         const SimulationRunAssignment& runAssignment);
 
-// Runs one worker's batch of runs of one plan: the schedule the first run drains is replayed by
-// the others. Sharing ends and the stored schedule is dropped when the batch ends, also when it
-// fails (the error is passed on).
-void withSharedEventSchedule(const std::function<void()>& runBatch);
-
 // Runs one simulation run. With a seed the worker's shared random source follows it for the run
 // and is unseeded again afterwards, also when the run fails; without one it is left alone.
 void withRunSeed(std::optional<int64_t> seed, const std::function<void()>& run);

@@ -11,11 +11,11 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/global_random.h"
-#include "engine/runner/event_schedule_cache.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/plan_execution.h"
 #include "engine/runner/runner_test_support.h"
+#include "engine/runner/schedule_replay_scratch.h"
 #include "engine/simulation/historical_dataset_test_support.h"
 #include "engine/simulation/simulation_run_claims.h"
 #include "engine/simulation/simulation_run_failure.h"
@@ -33,13 +33,6 @@ double netWorth(const PlanExecution& execution) {
   double total = 0.0;
   for (const auto& [id, entity] : execution.currentEntities()) total += netWorthShare(*entity, entity->value);
   return total;
-}
-
-TEST(SimulationWorkerTest, BatchSharesTheScheduleOnlyWhileItRuns) {
-  withSharedEventSchedule([] { EXPECT_TRUE(EventScheduleCache::sharingEnabled()); });
-  EXPECT_FALSE(EventScheduleCache::sharingEnabled());
-  EXPECT_THROW(withSharedEventSchedule([] { throw std::runtime_error("run failed"); }), std::runtime_error);
-  EXPECT_FALSE(EventScheduleCache::sharingEnabled());
 }
 
 TEST(SimulationWorkerTest, SeededRunsRepeatAndLeaveTheSourceUnseeded) {
@@ -86,18 +79,17 @@ TEST(SimulationWorkerTest, BatchModeWithScheduleReplayAgreesWithDetailMode) {
       detailRunner.createExecution({.emitSnapshots = true, .emitSummaries = true, .emitFinancialSnapshots = true});
   detail->processAll();
 
-  // The second run of the worker's batch replays the schedule the first one drained.
+  // The second run of the worker's batch reuses the scratch the first one left.
   std::vector<double> batchNetWorths;
   std::vector<int64_t> reduced;
-  withSharedEventSchedule([&] {
-    for (int run = 0; run < 2; ++run) {
-      FinancialPlanRunner batchRunner(plan, stateValue, {}, std::nullopt, std::nullopt);
-      const auto batch = batchRunner.createExecution({});
-      batch->processAll();
-      batchNetWorths.push_back(netWorth(*batch));
-      reduced.push_back(batch->stats().batchedEventsReduced);
-    }
-  });
+  ScheduleReplayScratch scratch;
+  for (int run = 0; run < 2; ++run) {
+    FinancialPlanRunner batchRunner(plan, stateValue, {}, std::nullopt, std::nullopt);
+    const auto batch = batchRunner.createExecution({}, std::nullopt, &scratch);
+    batch->processAll();
+    batchNetWorths.push_back(netWorth(*batch));
+    reduced.push_back(batch->stats().batchedEventsReduced);
+  }
 
   ASSERT_FALSE(detail->terminated());
   for (const double batchNetWorth : batchNetWorths)
@@ -168,9 +160,9 @@ std::vector<SimulationRunAssignment> seededAssignments(int64_t count) {
 }
 
 // Everything a detailed run reports, as text.
-std::string detailedReportOf(const FinancialPlanRunner& runner) {
-  const auto execution =
-      runner.createExecution({.emitSnapshots = true, .emitSummaries = true, .emitFinancialSnapshots = true});
+std::string detailedReportOf(const FinancialPlanRunner& runner, ScheduleReplayScratch* scratch = nullptr) {
+  const auto execution = runner.createExecution(
+      {.emitSnapshots = true, .emitSummaries = true, .emitFinancialSnapshots = true}, std::nullopt, scratch);
   Json report = Json::object();
   try {
     execution->processAll();
@@ -185,9 +177,10 @@ std::string detailedReportOf(const FinancialPlanRunner& runner) {
   return report.dump();
 }
 
-// A detailed run inside a worker's batch replays the schedule an earlier run drained; it must
-// report what a run stepping its own scheduler reports, also when it runs out of money early.
-TEST(SimulationWorkerTest, DetailedRunsReplayingTheSharedScheduleReportWhatSteppedRunsReport) {
+// A detailed run inside a worker's batch reuses the scratch earlier runs filled, a batch run's
+// among them; it must report what a run of its own scratch reports, also when it runs out of
+// money early.
+TEST(SimulationWorkerTest, DetailedRunsOfAWorkersScratchReportWhatRunsOfTheirOwnReport) {
   const char* const costlyLiving = R"({
     "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 150000.0,
                   "frequency": "monthly", "inflationAdjusted": true}]})";
@@ -196,9 +189,13 @@ TEST(SimulationWorkerTest, DetailedRunsReplayingTheSharedScheduleReportWhatStepp
                                      {}, std::nullopt, std::nullopt);
     const std::string stepped = detailedReportOf(runner);
     std::vector<std::string> shared;
-    withSharedEventSchedule([&] {
-      for (int run = 0; run < 2; ++run) shared.push_back(detailedReportOf(runner));
-    });
+    ScheduleReplayScratch scratch;
+    try {
+      runner.createExecution({}, std::nullopt, &scratch)->processAll();
+    } catch (const InsufficientFundsError&) {
+      // The costly plan's batch run runs out of money too; what it left in the scratch counts.
+    }
+    for (int run = 0; run < 2; ++run) shared.push_back(detailedReportOf(runner, &scratch));
     EXPECT_EQ(shared[0], stepped) << sections;
     EXPECT_EQ(shared[1], stepped) << sections;
   }
@@ -472,7 +469,6 @@ TEST(SimulationWorkerRunTest, AStopRequestEndsTheBatchBeforeItsNextRun) {
   EXPECT_EQ(finished, 2);
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[1].runIndex, 1);
-  EXPECT_FALSE(EventScheduleCache::sharingEnabled());
 }
 
 // January to December 2001: the stock return is 10 % in May and 0 otherwise, the dividend yield
