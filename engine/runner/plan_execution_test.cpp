@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/runner/financial_plan_runner.h"
@@ -218,6 +220,72 @@ TEST(PlanExecutionTest, ReplayedRunsPayEachMergedGroupOfEqualAmountsAtItsOwnTime
       EXPECT_NEAR(error.funded(), 200.0, 1e-9) << "run " << run;
     }
     EXPECT_EQ(execution->stats().batchedEventsReduced, 5) << "run " << run;
+  }
+}
+
+// A worker's scratch serves set-ups of other plans in turn, each made where the last one was
+// dropped: a merged income, kept for the group's place whatever its amounts, must never pay
+// another plan's pensions. Two pensions merge each month and owe the flat tax of 10 %; the
+// checking account's 5,000 earns nothing.
+TEST(PlanExecutionTest, RunsOfOneScratchNeverReplayAnotherSetUpsSchedule) {
+  struct Case {
+    double pensionA, pensionB, netWorth;
+  };
+  const Case large{24000.0, 12000.0, 5000.0 + 0.9 * 36000.0};
+  const Case small{6000.0, 6000.0, 5000.0 + 0.9 * 12000.0};
+  ScheduleReplayScratch scratch;
+  for (const Case& c : {large, small, large, small}) {
+    Json sections{{"incomes", Json::array()}};
+    for (const auto& [id, amount] : {std::pair{"pension-a", c.pensionA}, std::pair{"pension-b", c.pensionB}}) {
+      sections["incomes"].push_back(
+          {{"id", id}, {"name", id}, {"type", "pension"}, {"annualAmount", amount}, {"frequency", "monthly"}});
+    }
+    const auto runner = std::make_unique<const FinancialPlanRunner>(
+        planOf(2030, 2030, sections), stateOf(checkingOnly, DateTime::utc(2030, 1, 1)), PlanExecutionPrecision{},
+        std::nullopt, std::nullopt);
+    const auto execution = runner->createExecution({}, std::nullopt, &scratch);
+    execution->processAll();
+    EXPECT_EQ(execution->stats().batchedEventsReduced, 12) << c.pensionA;
+    EXPECT_NEAR(netWorth(*execution), c.netWorth, 1e-6) << c.pensionA;
+  }
+}
+
+// A run keeping snapshots takes each event of the set-up's schedule in turn, a batch run pays the
+// merged groups; both restate the same checkpoint events of one scratch. In any order they must
+// end each year at the same net worth, and the batch runs at exactly the same.
+TEST(PlanExecutionTest, RunsKeepingSnapshotsAndBatchRunsOfOneSetUpAgree) {
+  Json sections = Json::parse(R"({
+    "incomes": [{"id": "pension-a", "name": "Pension A", "type": "pension", "annualAmount": 24000.0, "frequency": "monthly"},
+                {"id": "pension-b", "name": "Pension B", "type": "pension", "annualAmount": 12000.0, "frequency": "monthly"}],
+    "expenses": [{"id": "living", "name": "Living", "type": "livingExpense", "annualAmount": 50000.0, "frequency": "monthly",
+                  "inflationAdjusted": true},
+                 {"id": "health", "name": "Health", "type": "healthCare", "annualAmount": 9000.0, "frequency": "monthly"},
+                 {"id": "travel", "name": "Travel", "type": "travel", "annualAmount": 6000.0, "frequency": "quarterly"}]})");
+  const FinancialPlanRunner runner(planOf(2030, 2034, sections),
+                                   stateOf(testing::investedHousehold, DateTime::utc(2030, 1, 1)), {}, std::nullopt,
+                                   std::nullopt);
+  ScheduleReplayScratch scratch;
+  const auto yearEnds = [&](const PlanExecutionOutputs& outputs) {
+    PlanExecutionOutputs withPoints = outputs;
+    withPoints.emitYearlyNetWorth = true;
+    const auto execution = runner.createExecution(withPoints, std::nullopt, &scratch);
+    execution->processAll();
+    EXPECT_FALSE(execution->terminated());
+    EXPECT_EQ(execution->stats().batchedEventsReduced > 0, !outputs.emitSnapshots);
+    std::vector<double> netWorths;
+    for (const YearlyNetWorthPoint& point : execution->yearlyNetWorth()) netWorths.push_back(point.nominalNetWorth);
+    return netWorths;
+  };
+  const std::vector<double> firstBatch = yearEnds({});
+  const std::vector<double> detail = yearEnds(detailed());
+  const std::vector<double> secondBatch = yearEnds({});
+  const std::vector<double> secondDetail = yearEnds(detailed());
+  ASSERT_EQ(detail.size(), 5u);
+  EXPECT_EQ(secondBatch, firstBatch);
+  EXPECT_EQ(secondDetail, detail);
+  ASSERT_EQ(firstBatch.size(), detail.size());
+  for (size_t year = 0; year < detail.size(); ++year) {
+    EXPECT_NEAR(firstBatch[year], detail[year], 1e-6 * detail[year]) << 2030 + year;
   }
 }
 
