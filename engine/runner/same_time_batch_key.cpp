@@ -75,13 +75,13 @@ std::optional<SameTimeBatchKey> sameTimeBatchKeyOf(const BaseEvent& event, const
   return std::nullopt;
 }
 
-std::vector<uint32_t> findSameTimeGroups(const std::vector<EventPtr>& batch, const IncomeDepositPolicy& incomePolicy,
-                                         const ExpenseWithdrawalPolicy& withdrawalPolicy,
-                                         const OrderedMap<std::string, AutoInvestmentContext>& investments) {
-  std::vector<uint32_t> groupEnds;
-  if (batch.size() < 2) return groupEnds;
-  std::vector<std::optional<SameTimeBatchKey>> keys;
-  keys.reserve(batch.size());
+void findSameTimeGroups(const std::vector<EventPtr>& batch, const IncomeDepositPolicy& incomePolicy,
+                        const ExpenseWithdrawalPolicy& withdrawalPolicy,
+                        const OrderedMap<std::string, AutoInvestmentContext>& investments,
+                        std::vector<std::optional<SameTimeBatchKey>>& keys, std::vector<uint32_t>& groupEnds) {
+  groupEnds.clear();
+  if (batch.size() < 2) return;
+  keys.clear();
   for (const EventPtr& event : batch) {
     keys.push_back(sameTimeBatchKeyOf(*event, incomePolicy, withdrawalPolicy, investments));
   }
@@ -90,7 +90,6 @@ std::vector<uint32_t> findSameTimeGroups(const std::vector<EventPtr>& batch, con
     while (keys[first] && end < batch.size() && keys[end] == keys[first]) ++end;
     groupEnds.push_back(static_cast<uint32_t>(end));
   }
-  return groupEnds;
 }
 
 bool holdingsAllowMerging(const RunState& state) {

@@ -70,12 +70,14 @@ std::optional<SameTimeBatchKey> sameTimeBatchKeyOf(const BaseEvent& event, const
                                                    const ExpenseWithdrawalPolicy& withdrawalPolicy,
                                                    const OrderedMap<std::string, AutoInvestmentContext>& investments);
 
-// Where the runs of neighbours in `batch` that would be handled alike end, by their keys; empty
-// for a batch of fewer than two events. Only neighbours with equal keys merge: an event between
-// two flows, such as a holding's valuation, still comes after the first and before the second.
-std::vector<uint32_t> findSameTimeGroups(const std::vector<EventPtr>& batch, const IncomeDepositPolicy& incomePolicy,
-                                         const ExpenseWithdrawalPolicy& withdrawalPolicy,
-                                         const OrderedMap<std::string, AutoInvestmentContext>& investments);
+// Where the runs of neighbours in `batch` that would be handled alike end, by their keys, into
+// `groupEnds`; empty for a batch of fewer than two events. Only neighbours with equal keys merge:
+// an event between two flows, such as a holding's valuation, still comes after the first and
+// before the second. `keys` is scratch, kept by the caller from batch to batch.
+void findSameTimeGroups(const std::vector<EventPtr>& batch, const IncomeDepositPolicy& incomePolicy,
+                        const ExpenseWithdrawalPolicy& withdrawalPolicy,
+                        const OrderedMap<std::string, AutoInvestmentContext>& investments,
+                        std::vector<std::optional<SameTimeBatchKey>>& keys, std::vector<uint32_t>& groupEnds);
 
 // Whether merged flows still act as the separate ones: not while a cash, stock or bond holding
 // is below zero, because then a payment can leave the household out of funds halfway through a

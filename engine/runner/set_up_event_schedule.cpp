@@ -49,11 +49,13 @@ CompactEventSchedule drainEventSchedule(const FinancialPlanRunner& runner) {
   EventScheduler scheduler(schedulerParamsOf(runner));
   const OrderedMap<std::string, AutoInvestmentContext> investments = freshAutoInvestmentContexts(runner.plan());
   CompactEventSchedule schedule;
+  std::vector<std::optional<SameTimeBatchKey>> keys;
+  std::vector<uint32_t> groupEnds;
   for (;;) {
     const std::vector<EventPtr> batch = scheduler.moveNextBatchAtSameTime();
     if (batch.empty()) break;
-    schedule.appendBatch(batch,
-                         findSameTimeGroups(batch, runner.incomePolicy(), runner.withdrawalPolicy(), investments));
+    findSameTimeGroups(batch, runner.incomePolicy(), runner.withdrawalPolicy(), investments, keys, groupEnds);
+    schedule.appendBatch(batch, groupEnds);
   }
   schedule.finish();
   return schedule;
