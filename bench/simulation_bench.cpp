@@ -82,13 +82,13 @@ Json randomMarketsPlanInflation() {
   return Json{{"assumptions", {{"capitalGrowthRate", randomRate(0.07, 0.16)}, {"bondYield", randomRate(0.04, 0.06)}}}};
 }
 
-SimulationRequest requestOf(SimulationScenarioFactoryType type, Json factoryParams, int64_t workers,
+SimulationRequest requestOf(SimulationScenarioFactoryType type, const Json& factoryParams, int64_t workers,
                             bool retainRunSummaries = false) {
   SimulationRequest request;
   request.scenario = {.id = "bench",
                       .name = "Bench",
                       .factoryType = type,
-                      .factoryParams = std::move(factoryParams),
+                      .factoryParams = SimulationFactoryParams::fromJson(factoryParams),
                       .runCount = runsPerSimulation};
   request.criteria = {{.id = "funds"}};
   request.percentiles = {10, 50, 90};

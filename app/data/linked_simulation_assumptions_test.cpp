@@ -73,9 +73,9 @@ TEST(LinkedSimulationAssumptionsTest, ASimulationRateEditMakesAllSixPlanRatesCon
 }
 
 TEST(LinkedSimulationAssumptionsTest, OnlyConstantGeneratorsGiveAPlanRate) {
-  const engine::FinancialPlan randomInflation =
-      planWith({std::make_shared<engine::RandomInflationGenerator>(0.03, 0.01),
-                std::make_shared<engine::ConstantCapitalGrowthRateGenerator>(0.06)});
+  const engine::FinancialPlan randomInflation = planWith(
+      {std::make_shared<engine::RandomInflationGenerator>(std::make_shared<engine::SharedRandomSource>(), 0.03, 0.01),
+       std::make_shared<engine::ConstantCapitalGrowthRateGenerator>(0.06)});
   EXPECT_EQ(summarizePlanAssumptions(randomInflation), (PlanAssumptionsSummary{.capitalGrowth = 0.06}));
 }
 

@@ -68,7 +68,7 @@ engine::SimulationScenario scenarioOf(const SimulationSettings& settings) {
     case SimulationMode::resampled:
       scenario.name = "Resampled History";
       scenario.factoryType = SimulationScenarioFactoryType::historicalBlockBootstrap;
-      scenario.factoryParams = resampledFactoryParams(settings);
+      scenario.factoryParams = engine::SimulationFactoryParams::fromJson(resampledFactoryParams(settings));
       // History supplies every other rate.
       scenario.assumptionOverrides = {{"bondInterestYield", settings.assumptions.bondInterestYield}};
       break;

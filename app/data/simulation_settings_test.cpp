@@ -208,7 +208,7 @@ TEST(SimulationSettingsTest, RandomRequestCarriesEveryAssumptionWithBoundsThreeD
   EXPECT_EQ(request.scenario.name, "Random Annual Rate");
   EXPECT_EQ(request.scenario.factoryType, engine::SimulationScenarioFactoryType::randomAnnualRate);
   EXPECT_EQ(request.scenario.runCount, 250);
-  EXPECT_EQ(request.scenario.factoryParams, Json::object());
+  EXPECT_EQ(request.scenario.factoryParams.toJson(), Json::object());
   Json overrides = request.scenario.assumptionOverrides;
   std::vector<std::string> keys;
   for (const auto& [key, value] : overrides.items()) keys.push_back(key);
@@ -253,7 +253,7 @@ TEST(SimulationSettingsTest, ResampledRequestTakesOnlyTheBondInterestYieldFromTh
   EXPECT_EQ(request.scenario.name, "Resampled History");
   EXPECT_EQ(request.scenario.factoryType, engine::SimulationScenarioFactoryType::historicalBlockBootstrap);
   EXPECT_EQ(request.scenario.runCount, 1000);
-  EXPECT_EQ(request.scenario.factoryParams.dump(),
+  EXPECT_EQ(request.scenario.factoryParams.toJson().dump(),
             Json::parse(R"({"includeInflation":true,"includeCapitalGrowth":true,"includeBondYield":true,
               "stockInvestmentCombos":[{"columnName":"total_market","weight":0.7},{"columnName":"stock_d1","weight":0.3}],
               "bondInvestmentCombos":[{"columnName":"t_bill","weight":1.0}]})")

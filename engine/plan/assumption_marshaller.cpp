@@ -72,6 +72,11 @@ Factory reader() {
   return [](const Json& params) -> AssumptionGeneratorPtr { return Generator::fromJson(params); };
 }
 
+template <typename Generator>
+Factory randomReader(const SharedRandomSourcePtr& random) {
+  return [random](const Json& params) -> AssumptionGeneratorPtr { return Generator::fromJson(params, random); };
+}
+
 }  // namespace
 
 void AssumptionMarshaller::registerField(std::string key, FieldParser parser) {
@@ -99,25 +104,29 @@ AssumptionGeneratorPtr AssumptionMarshaller::createFromType(std::string_view typ
   return factory->second(params, key);
 }
 
-AssumptionMarshaller buildDefaultAssumptionMarshaller(const DateTime& startDate) {
+AssumptionMarshaller buildDefaultAssumptionMarshaller(const DateTime& startDate, const SharedRandomSourcePtr& random) {
   AssumptionMarshaller marshaller;
-  marshaller.registerField("cashInterestRate", annualRateFieldParser(reader<ConstantCashInterestRateGenerator>(),
-                                                                     reader<RandomCashInterestRateGenerator>()));
+  marshaller.registerField("cashInterestRate",
+                           annualRateFieldParser(reader<ConstantCashInterestRateGenerator>(),
+                                                 randomReader<RandomCashInterestRateGenerator>(random)));
   marshaller.registerField("dividendYield", annualRateFieldParser(reader<ConstantDividendYieldGenerator>(),
-                                                                  reader<RandomDividendYieldGenerator>()));
-  marshaller.registerField("capitalGrowthRate", annualRateFieldParser(reader<ConstantCapitalGrowthRateGenerator>(),
-                                                                      reader<RandomCapitalGrowthRateGenerator>()));
-  marshaller.registerField(
-      "bondYield", annualRateFieldParser(reader<ConstantBondYieldGenerator>(), reader<RandomBondYieldGenerator>()));
-  marshaller.registerField("bondInterestYield", annualRateFieldParser(reader<ConstantBondInterestYieldGenerator>(),
-                                                                      reader<RandomBondInterestYieldGenerator>()));
+                                                                  randomReader<RandomDividendYieldGenerator>(random)));
+  marshaller.registerField("capitalGrowthRate",
+                           annualRateFieldParser(reader<ConstantCapitalGrowthRateGenerator>(),
+                                                 randomReader<RandomCapitalGrowthRateGenerator>(random)));
+  marshaller.registerField("bondYield", annualRateFieldParser(reader<ConstantBondYieldGenerator>(),
+                                                              randomReader<RandomBondYieldGenerator>(random)));
+  marshaller.registerField("bondInterestYield",
+                           annualRateFieldParser(reader<ConstantBondInterestYieldGenerator>(),
+                                                 randomReader<RandomBondInterestYieldGenerator>(random)));
   marshaller.registerField("inflation", annualRateFieldParser(
                                             [startDate](const Json& params) -> AssumptionGeneratorPtr {
                                               return ConstantInflationGenerator::fromJsonWithBase(params, startDate);
                                             },
-                                            reader<RandomInflationGenerator>()));
-  marshaller.registerField("salaryRaiseRate", annualRateFieldParser(reader<ConstantSalaryRaiseRateGenerator>(),
-                                                                    reader<RandomSalaryRaiseRateGenerator>()));
+                                            randomReader<RandomInflationGenerator>(random)));
+  marshaller.registerField("salaryRaiseRate",
+                           annualRateFieldParser(reader<ConstantSalaryRaiseRateGenerator>(),
+                                                 randomReader<RandomSalaryRaiseRateGenerator>(random)));
   marshaller.registerField("dividendReinvest", boolFlagFieldParser());
   return marshaller;
 }

@@ -10,6 +10,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/json.h"
+#include "engine/base/shared_random_source.h"
 #include "engine/plan/financial_assumption_generator.h"
 
 namespace kestrova::engine {
@@ -39,8 +40,9 @@ class AssumptionMarshaller {
   std::unordered_map<std::string, TypeFactory> typeFactories_;
 };
 
-// The marshaller that reads plan documents; constant inflation is based at `startDate`.
-AssumptionMarshaller buildDefaultAssumptionMarshaller(const DateTime& startDate);
+// The marshaller that reads plan documents; constant inflation is based at `startDate`, and
+// random generators draw from `random`.
+AssumptionMarshaller buildDefaultAssumptionMarshaller(const DateTime& startDate, const SharedRandomSourcePtr& random);
 
 // The generators of a new plan: inflation 3 %, growth 6.5 %, dividends 3.5 %, cash 3 %, bonds 5 %,
 // bond interest 3.5 %.

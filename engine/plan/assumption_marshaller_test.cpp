@@ -12,7 +12,8 @@ namespace {
 const DateTime start = DateTime::utc(2026, 1, 1);
 
 std::vector<AssumptionGeneratorPtr> parse(const char* text) {
-  return buildDefaultAssumptionMarshaller(start).parseAssumptions(Json::parse(text));
+  return buildDefaultAssumptionMarshaller(start, std::make_shared<SharedRandomSource>())
+      .parseAssumptions(Json::parse(text));
 }
 
 TEST(AssumptionMarshallerTest, ReadsBareValuesAndTypedObjects) {

@@ -85,7 +85,10 @@ double legacyBondInterestYield(const Json& assumptions) {
 std::vector<AssumptionGeneratorPtr> decodeAssumptions(const Json& document, const DateTime& startDate,
                                                       PlanDecodeContext& context) {
   const Json assumptions = plandecode::readStringKeyedMap(present(document, "assumptions"));
-  const AssumptionMarshaller marshaller = buildDefaultAssumptionMarshaller(startDate);
+  // A plan's own random generators share a source seeded from entropy; a seeded run builds fresh
+  // generators from the plan's document with its own source.
+  const AssumptionMarshaller marshaller =
+      buildDefaultAssumptionMarshaller(startDate, std::make_shared<SharedRandomSource>());
   std::vector<AssumptionGeneratorPtr> generators;
   for (const auto& [key, value] : assumptions.items()) {
     try {

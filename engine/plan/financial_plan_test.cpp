@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/errors.h"
-#include "engine/base/global_random.h"
 #include "engine/base/json_document.h"
 #include "engine/base/json_document_test_support.h"
+#include "engine/base/shared_random_source.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/plan/random_assumption_generators.h"
 #include "source_paths.h"
@@ -200,8 +200,9 @@ TEST(FinancialPlanTest, AssumptionKeysKeepTheirFirstPlaceAndDatesFloor) {
 
 TEST(FinancialPlanTest, WritingJsonDoesNotMoveTheRandomStream) {
   auto plan = simplePlan();
-  plan.assumptionGenerators = {std::make_shared<RandomCapitalGrowthRateGenerator>(0.07, 0.15)};
-  auto& global = GlobalRandom::instance();
+  const auto random = std::make_shared<SharedRandomSource>();
+  plan.assumptionGenerators = {std::make_shared<RandomCapitalGrowthRateGenerator>(random, 0.07, 0.15)};
+  auto& global = *random;
   global.setSeed(7);
   const double expected = global.random().nextDouble();
   global.setSeed(7);

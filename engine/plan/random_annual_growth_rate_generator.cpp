@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "engine/base/errors.h"
-#include "engine/base/global_random.h"
 #include "engine/base/numbers.h"
 
 namespace kestrova::engine {
@@ -23,11 +23,13 @@ double standardNormal(RandomSource& random) {
 
 }  // namespace
 
-RandomAnnualGrowthRateGenerator::RandomAnnualGrowthRateGenerator(AssumptionKind kind, double mean, double stdDev,
+RandomAnnualGrowthRateGenerator::RandomAnnualGrowthRateGenerator(SharedRandomSourcePtr random, AssumptionKind kind,
+                                                                 double mean, double stdDev,
                                                                  std::optional<double> minAnnualRate,
                                                                  std::optional<double> maxAnnualRate,
                                                                  bool compoundAnnualGrowth)
-    : kind_(kind),
+    : random_(std::move(random)),
+      kind_(kind),
       mean_(mean),
       stdDev_(stdDev),
       minAnnualRate_(minAnnualRate),
@@ -66,7 +68,7 @@ double RandomAnnualGrowthRateGenerator::rateForYear(int64_t year) {
 
   double rate = mean_;
   if (stdDev_ != 0.0) {
-    const double z = standardNormal(GlobalRandom::instance().random());
+    const double z = standardNormal(random_->random());
     rate = compoundAnnualGrowth_ ? std::exp(std::log(1.0 + mean_) + stdDev_ * z) - 1.0 : mean_ + stdDev_ * z;
   }
   if (minAnnualRate_ && rate < *minAnnualRate_) {

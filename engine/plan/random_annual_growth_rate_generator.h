@@ -8,6 +8,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/json.h"
+#include "engine/base/shared_random_source.h"
 #include "engine/base/utc_year_span.h"
 #include "engine/plan/financial_assumption.h"
 #include "engine/plan/financial_assumption_generator.h"
@@ -15,14 +16,14 @@
 namespace kestrova::engine {
 
 // Draws one annual rate per calendar year from a normal distribution around `mean` (log-normal
-// when `compoundAnnualGrowth`), limited to the optional bounds, through the thread's
-// GlobalRandom. A year's rate is drawn the first time the year is asked for and kept for as
+// when `compoundAnnualGrowth`), limited to the optional bounds, from the run's shared random
+// source. A year's rate is drawn the first time the year is asked for and kept for as
 // long as the generator lives, so everyone holding the generator sees the same rate.
 class RandomAnnualGrowthRateGenerator : public JsonAssumptionGenerator {
  public:
   // Throws ArgumentError for a negative stdDev, a compound mean at or below -1 and crossed
   // bounds, in this order; NaN passes every check.
-  RandomAnnualGrowthRateGenerator(AssumptionKind kind, double mean, double stdDev,
+  RandomAnnualGrowthRateGenerator(SharedRandomSourcePtr random, AssumptionKind kind, double mean, double stdDev,
                                   std::optional<double> minAnnualRate = std::nullopt,
                                   std::optional<double> maxAnnualRate = std::nullopt,
                                   bool compoundAnnualGrowth = false);
@@ -55,6 +56,7 @@ class RandomAnnualGrowthRateGenerator : public JsonAssumptionGenerator {
   double rateForDate(const DateTime& date);
   double rateForYear(int64_t year);
 
+  SharedRandomSourcePtr random_;
   AssumptionKind kind_;
   double mean_;
   double stdDev_;

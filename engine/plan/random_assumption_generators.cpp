@@ -1,6 +1,7 @@
 #include "engine/plan/random_assumption_generators.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/base/errors.h"
 #include "engine/base/json_read.h"
@@ -31,19 +32,20 @@ std::optional<double> lowerBoundFor(AssumptionKind kind, std::optional<double> m
 }  // namespace
 
 template <AssumptionKind K>
-RandomRateGenerator<K>::RandomRateGenerator(double mean, double stdDev, std::optional<double> minAnnualRate,
-                                            std::optional<double> maxAnnualRate)
-    : RandomAnnualGrowthRateGenerator(K, mean, stdDev, lowerBoundFor(K, minAnnualRate), maxAnnualRate,
-                                      K == AssumptionKind::capitalGrowthRate) {}
+RandomRateGenerator<K>::RandomRateGenerator(SharedRandomSourcePtr random, double mean, double stdDev,
+                                            std::optional<double> minAnnualRate, std::optional<double> maxAnnualRate)
+    : RandomAnnualGrowthRateGenerator(std::move(random), K, mean, stdDev, lowerBoundFor(K, minAnnualRate),
+                                      maxAnnualRate, K == AssumptionKind::capitalGrowthRate) {}
 
 template <AssumptionKind K>
-std::shared_ptr<RandomRateGenerator<K>> RandomRateGenerator<K>::fromJson(const Json& params) {
+std::shared_ptr<RandomRateGenerator<K>> RandomRateGenerator<K>::fromJson(const Json& params,
+                                                                         SharedRandomSourcePtr random) {
   const auto mean = numberAt(params, "mean");
   const auto stdDev = readStdDev(params);
   if (!mean || !stdDev) throw ArgumentError(generatorClassName("Random", K) + " requires mean and stdDev");
   const auto minAnnualRate = jsonread::optionalNumber(params, "minAnnualRate");
   const auto maxAnnualRate = jsonread::optionalNumber(params, "maxAnnualRate");
-  return std::make_shared<RandomRateGenerator>(*mean, *stdDev, minAnnualRate, maxAnnualRate);
+  return std::make_shared<RandomRateGenerator>(std::move(random), *mean, *stdDev, minAnnualRate, maxAnnualRate);
 }
 
 template class RandomRateGenerator<AssumptionKind::inflation>;

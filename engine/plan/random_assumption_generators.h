@@ -17,14 +17,15 @@ class RandomRateGenerator final : public RandomAnnualGrowthRateGenerator {
   static_assert(isAnnualGrowthRateKind(K), "the dividend reinvestment flag has no random generator");
 
  public:
-  RandomRateGenerator(double mean, double stdDev, std::optional<double> minAnnualRate = std::nullopt,
+  RandomRateGenerator(SharedRandomSourcePtr random, double mean, double stdDev,
+                      std::optional<double> minAnnualRate = std::nullopt,
                       std::optional<double> maxAnnualRate = std::nullopt);
 
   // Reads "mean", the deviation ("stdDev", else the square root of "variance") and the
   // optional bounds. Throws ArgumentError("<class name> requires mean and stdDev") when the
   // mean or the deviation is missing, TypeError for a bound that is not a number, then the
-  // construction errors.
-  static std::shared_ptr<RandomRateGenerator> fromJson(const Json& params);
+  // construction errors. The generator draws from `random`.
+  static std::shared_ptr<RandomRateGenerator> fromJson(const Json& params, SharedRandomSourcePtr random);
 };
 
 using RandomInflationGenerator = RandomRateGenerator<AssumptionKind::inflation>;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/base/errors.h"
-#include "engine/base/global_random.h"
+#include "engine/base/shared_random_source.h"
 
 namespace kestrova::engine {
 namespace {
@@ -30,12 +30,13 @@ std::vector<double> ratesFor(FinancialAssumptionGenerator& generator, int64_t fi
 
 class RandomAssumptionGeneratorsTest : public ::testing::Test {
  protected:
-  void SetUp() override { GlobalRandom::instance().setSeed(42); }
-  void TearDown() override { GlobalRandom::instance().reset(); }
+  void SetUp() override { randomSource->setSeed(42); }
+
+  const SharedRandomSourcePtr randomSource = std::make_shared<SharedRandomSource>();
 };
 
 TEST_F(RandomAssumptionGeneratorsTest, DrawsOneBoxMullerNormalPerYearFromTheSharedSource) {
-  RandomDividendYieldGenerator generator(0.03, 0.01);
+  RandomDividendYieldGenerator generator(randomSource, 0.03, 0.01);
   const double drawn = generator.generate(DateTime::utc(2030, 3, 5), TimeSpan::month()).annualRate;
 
   RandomSource expectedSource(42);
@@ -43,11 +44,11 @@ TEST_F(RandomAssumptionGeneratorsTest, DrawsOneBoxMullerNormalPerYearFromTheShar
   const double u2 = expectedSource.nextDouble();
   EXPECT_EQ(drawn, 0.03 + 0.01 * (std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2)));
   // Exactly two uniforms were consumed.
-  EXPECT_EQ(GlobalRandom::instance().random().nextDouble(), expectedSource.nextDouble());
+  EXPECT_EQ(randomSource->random().nextDouble(), expectedSource.nextDouble());
 }
 
 TEST_F(RandomAssumptionGeneratorsTest, KeepsEachYearsRateAndDrawsAgainForANewYear) {
-  RandomCapitalGrowthRateGenerator generator(0.07, 0.15);
+  RandomCapitalGrowthRateGenerator generator(randomSource, 0.07, 0.15);
   const auto first = generator.generate(DateTime::utc(2030, 1, 1), TimeSpan::year());
   const auto sameYear = generator.generate(DateTime::utc(2030, 12, 31, 23, 59, 59), TimeSpan::month());
   const auto nextYear = generator.generate(DateTime::utc(2031, 1, 1), TimeSpan::quarter());
@@ -58,10 +59,10 @@ TEST_F(RandomAssumptionGeneratorsTest, KeepsEachYearsRateAndDrawsAgainForANewYea
 }
 
 TEST_F(RandomAssumptionGeneratorsTest, SeededRunsWithFreshGeneratorsRepeat) {
-  auto run = [] {
-    GlobalRandom::instance().setSeed(42);
-    RandomInflationGenerator inflation(0.025, 0.01);
-    RandomCapitalGrowthRateGenerator growth(0.07, 0.15, -0.5, 0.6);
+  auto run = [this] {
+    randomSource->setSeed(42);
+    RandomInflationGenerator inflation(randomSource, 0.025, 0.01);
+    RandomCapitalGrowthRateGenerator growth(randomSource, 0.07, 0.15, -0.5, 0.6);
     std::vector<double> rates;
     for (int64_t year = 2026; year < 2036; ++year) {
       rates.push_back(inflation.generate(yearStart(year), TimeSpan::year()).annualRate);
@@ -71,8 +72,8 @@ TEST_F(RandomAssumptionGeneratorsTest, SeededRunsWithFreshGeneratorsRepeat) {
   };
   const auto first = run();
   EXPECT_EQ(run(), first);
-  GlobalRandom::instance().setSeed(7);
-  RandomInflationGenerator other(0.025, 0.01);
+  randomSource->setSeed(7);
+  RandomInflationGenerator other(randomSource, 0.025, 0.01);
   EXPECT_NE(ratesFor(other, 2026, 1).front(), first.front());
 }
 
@@ -92,11 +93,11 @@ TEST_F(RandomAssumptionGeneratorsTest, EachDateTakesTheRateOfItsOwnYear) {
       {DateTime::utc(2028, 1, 1), 2028},
       {DateTime::utcOfEpochDay(100'000'000), 275760},
   };
-  RandomInflationGenerator atEdges(0.03, 0.02);
+  RandomInflationGenerator atEdges(randomSource, 0.03, 0.02);
   std::vector<double> edgeRates;
   for (const Case& c : cases) edgeRates.push_back(atEdges.generate(c.date, TimeSpan::month()).annualRate);
-  GlobalRandom::instance().setSeed(42);
-  RandomInflationGenerator midYear(0.03, 0.02);
+  randomSource->setSeed(42);
+  RandomInflationGenerator midYear(randomSource, 0.03, 0.02);
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(edgeRates[i], midYear.generate(DateTime::utc(cases[i].year, 7, 1), TimeSpan::month()).annualRate)
         << cases[i].date.toIso8601String();
@@ -105,19 +106,19 @@ TEST_F(RandomAssumptionGeneratorsTest, EachDateTakesTheRateOfItsOwnYear) {
 }
 
 TEST_F(RandomAssumptionGeneratorsTest, ZeroDeviationGivesTheBoundedMeanWithoutDrawing) {
-  RandomSalaryRaiseRateGenerator plain(0.02, 0.0);
-  RandomCashInterestRateGenerator belowMin(-0.35, 0.0, -0.2);
-  RandomCashInterestRateGenerator aboveMax(0.4, 0.0, std::nullopt, 0.1);
-  RandomCapitalGrowthRateGenerator compound(0.07, 0.0);
+  RandomSalaryRaiseRateGenerator plain(randomSource, 0.02, 0.0);
+  RandomCashInterestRateGenerator belowMin(randomSource, -0.35, 0.0, -0.2);
+  RandomCashInterestRateGenerator aboveMax(randomSource, 0.4, 0.0, std::nullopt, 0.1);
+  RandomCapitalGrowthRateGenerator compound(randomSource, 0.07, 0.0);
   EXPECT_EQ(ratesFor(plain, 2026, 3), std::vector<double>(3, 0.02));
   EXPECT_EQ(ratesFor(belowMin, 2026, 2), std::vector<double>(2, -0.2));
   EXPECT_EQ(ratesFor(aboveMax, 2026, 2), std::vector<double>(2, 0.1));
   EXPECT_EQ(ratesFor(compound, 2026, 2), std::vector<double>(2, 0.07));
-  EXPECT_EQ(GlobalRandom::instance().random().nextDouble(), RandomSource(42).nextDouble());
+  EXPECT_EQ(randomSource->random().nextDouble(), RandomSource(42).nextDouble());
 }
 
 TEST_F(RandomAssumptionGeneratorsTest, DrawsStayWithinTheBoundsAndReachThemExactly) {
-  RandomDividendYieldGenerator generator(0.0, 1.0, -0.2, 0.1);
+  RandomDividendYieldGenerator generator(randomSource, 0.0, 1.0, -0.2, 0.1);
   const auto rates = ratesFor(generator, 2000, 200);
   bool sawMin = false;
   bool sawMax = false;
@@ -132,8 +133,8 @@ TEST_F(RandomAssumptionGeneratorsTest, DrawsStayWithinTheBoundsAndReachThemExact
 }
 
 TEST_F(RandomAssumptionGeneratorsTest, CompoundGrowthNeverFallsBelowMinusOne) {
-  RandomCapitalGrowthRateGenerator compound(0.07, 20.0);
-  RandomSalaryRaiseRateGenerator normal(0.07, 20.0);
+  RandomCapitalGrowthRateGenerator compound(randomSource, 0.07, 20.0);
+  RandomSalaryRaiseRateGenerator normal(randomSource, 0.07, 20.0);
   bool normalWentBelow = false;
   for (int64_t year = 2000; year < 2300; ++year) {
     EXPECT_GE(compound.generate(yearStart(year), TimeSpan::year()).annualRate, -1.0);
@@ -143,17 +144,17 @@ TEST_F(RandomAssumptionGeneratorsTest, CompoundGrowthNeverFallsBelowMinusOne) {
 }
 
 TEST_F(RandomAssumptionGeneratorsTest, BondKindsCheckOrLimitTheirRate) {
-  RandomBondYieldGenerator falling(-2.0, 0.0);
+  RandomBondYieldGenerator falling(randomSource, -2.0, 0.0);
   EXPECT_THROW(falling.generate(yearStart(2026), TimeSpan::year()), ArgumentError);
-  RandomBondYieldGenerator held(-2.0, 0.0, -0.5);
+  RandomBondYieldGenerator held(randomSource, -2.0, 0.0, -0.5);
   EXPECT_EQ(held.generate(yearStart(2026), TimeSpan::year()).annualRate, -0.5);
 
-  EXPECT_EQ(RandomBondInterestYieldGenerator(0.035, 0.01).minAnnualRate(), 0.0);
-  EXPECT_EQ(RandomBondInterestYieldGenerator(0.035, 0.01, -0.3).minAnnualRate(), 0.0);
-  EXPECT_EQ(RandomBondInterestYieldGenerator(0.035, 0.01, 0.02).minAnnualRate(), 0.02);
-  RandomBondInterestYieldGenerator interest(-0.1, 0.5);
+  EXPECT_EQ(RandomBondInterestYieldGenerator(randomSource, 0.035, 0.01).minAnnualRate(), 0.0);
+  EXPECT_EQ(RandomBondInterestYieldGenerator(randomSource, 0.035, 0.01, -0.3).minAnnualRate(), 0.0);
+  EXPECT_EQ(RandomBondInterestYieldGenerator(randomSource, 0.035, 0.01, 0.02).minAnnualRate(), 0.02);
+  RandomBondInterestYieldGenerator interest(randomSource, -0.1, 0.5);
   for (double rate : ratesFor(interest, 2000, 50)) EXPECT_GE(rate, 0.0);
-  EXPECT_EQ(RandomDividendYieldGenerator(0.035, 0.01).minAnnualRate(), std::nullopt);
+  EXPECT_EQ(RandomDividendYieldGenerator(randomSource, 0.035, 0.01).minAnnualRate(), std::nullopt);
 }
 
 TEST_F(RandomAssumptionGeneratorsTest, ReadsAndWritesTheRandomForm) {
@@ -163,14 +164,17 @@ TEST_F(RandomAssumptionGeneratorsTest, ReadsAndWritesTheRandomForm) {
     const char* written;
   };
   const Case cases[] = {
-      {RandomBondInterestYieldGenerator::fromJson, R"({"mean": 0.035, "stdDev": 0.01})",
+      {[this](const Json& p) { return RandomBondInterestYieldGenerator::fromJson(p, randomSource); },
+       R"({"mean": 0.035, "stdDev": 0.01})",
        R"({"type":"random","params":{"mean":0.035,"stdDev":0.01,"minAnnualRate":0.0}})"},
-      {RandomInflationGenerator::fromJson, R"({"maxAnnualRate": 0.1, "minAnnualRate": null, "stdDev": 0, "mean": 0})",
+      {[this](const Json& p) { return RandomInflationGenerator::fromJson(p, randomSource); },
+       R"({"maxAnnualRate": 0.1, "minAnnualRate": null, "stdDev": 0, "mean": 0})",
        R"({"type":"random","params":{"mean":0.0,"stdDev":0.0,"maxAnnualRate":0.1}})"},
-      {RandomCapitalGrowthRateGenerator::fromJson,
+      {[this](const Json& p) { return RandomCapitalGrowthRateGenerator::fromJson(p, randomSource); },
        R"({"mean": 0.07, "stdDev": 0.15, "minAnnualRate": -0.4, "maxAnnualRate": 0.5})",
        R"({"type":"random","params":{"mean":0.07,"stdDev":0.15,"minAnnualRate":-0.4,"maxAnnualRate":0.5}})"},
-      {RandomCashInterestRateGenerator::fromJson, R"({"mean": 0.02, "stdDev": "x", "variance": 0.0064})",
+      {[this](const Json& p) { return RandomCashInterestRateGenerator::fromJson(p, randomSource); },
+       R"({"mean": 0.02, "stdDev": "x", "variance": 0.0064})",
        R"({"type":"random","params":{"mean":0.02,"stdDev":0.08}})"},
   };
   for (const auto& c : cases) {
@@ -179,12 +183,13 @@ TEST_F(RandomAssumptionGeneratorsTest, ReadsAndWritesTheRandomForm) {
     EXPECT_EQ(generator->toJson().dump(), c.written) << c.params;
     EXPECT_EQ(c.read(generator->toJson()["params"])->toJson().dump(), c.written) << c.params;
   }
-  EXPECT_EQ(RandomDividendYieldGenerator::fromJson(Json::parse(R"({"mean": 0.05, "variance": 0.0064})"))->stdDev(),
+  EXPECT_EQ(RandomDividendYieldGenerator::fromJson(Json::parse(R"({"mean": 0.05, "variance": 0.0064})"), randomSource)
+                ->stdDev(),
             0.08);
-  EXPECT_TRUE(RandomCapitalGrowthRateGenerator::fromJson(Json::parse(R"({"mean": 0.05, "stdDev": 0.1})"))
+  EXPECT_TRUE(RandomCapitalGrowthRateGenerator::fromJson(Json::parse(R"({"mean": 0.05, "stdDev": 0.1})"), randomSource)
                   ->compoundAnnualGrowth());
-  EXPECT_FALSE(
-      RandomInflationGenerator::fromJson(Json::parse(R"({"mean": 0.05, "stdDev": 0.1})"))->compoundAnnualGrowth());
+  EXPECT_FALSE(RandomInflationGenerator::fromJson(Json::parse(R"({"mean": 0.05, "stdDev": 0.1})"), randomSource)
+                   ->compoundAnnualGrowth());
 }
 
 TEST_F(RandomAssumptionGeneratorsTest, ReadersNameTheirClassWhenMeanOrDeviationIsMissing) {
@@ -194,19 +199,19 @@ TEST_F(RandomAssumptionGeneratorsTest, ReadersNameTheirClassWhenMeanOrDeviationI
     const char* message;
   };
   const Case readers[] = {
-      {[](const Json& p) { RandomInflationGenerator::fromJson(p); },
+      {[this](const Json& p) { RandomInflationGenerator::fromJson(p, randomSource); },
        "RandomInflationGenerator requires mean and stdDev"},
-      {[](const Json& p) { RandomCapitalGrowthRateGenerator::fromJson(p); },
+      {[this](const Json& p) { RandomCapitalGrowthRateGenerator::fromJson(p, randomSource); },
        "RandomCapitalGrowthRateGenerator requires mean and stdDev"},
-      {[](const Json& p) { RandomDividendYieldGenerator::fromJson(p); },
+      {[this](const Json& p) { RandomDividendYieldGenerator::fromJson(p, randomSource); },
        "RandomDividendYieldGenerator requires mean and stdDev"},
-      {[](const Json& p) { RandomCashInterestRateGenerator::fromJson(p); },
+      {[this](const Json& p) { RandomCashInterestRateGenerator::fromJson(p, randomSource); },
        "RandomCashInterestRateGenerator requires mean and stdDev"},
-      {[](const Json& p) { RandomBondYieldGenerator::fromJson(p); },
+      {[this](const Json& p) { RandomBondYieldGenerator::fromJson(p, randomSource); },
        "RandomBondYieldGenerator requires mean and stdDev"},
-      {[](const Json& p) { RandomBondInterestYieldGenerator::fromJson(p); },
+      {[this](const Json& p) { RandomBondInterestYieldGenerator::fromJson(p, randomSource); },
        "RandomBondInterestYieldGenerator requires mean and stdDev"},
-      {[](const Json& p) { RandomSalaryRaiseRateGenerator::fromJson(p); },
+      {[this](const Json& p) { RandomSalaryRaiseRateGenerator::fromJson(p, randomSource); },
        "RandomSalaryRaiseRateGenerator requires mean and stdDev"},
   };
   const char* badParams[] = {R"({})", R"({"mean": 0.05})", R"({"mean": "0.05", "stdDev": 0.1})",
@@ -222,12 +227,12 @@ TEST_F(RandomAssumptionGeneratorsTest, ReadersNameTheirClassWhenMeanOrDeviationI
       }
     }
   }
-  EXPECT_THROW(
-      RandomInflationGenerator::fromJson(Json::parse(R"({"mean": 0.02, "stdDev": 0.01, "minAnnualRate": "0"})")),
-      TypeError);
-  EXPECT_THROW(
-      RandomInflationGenerator::fromJson(Json::parse(R"({"mean": 0.02, "stdDev": 0.01, "maxAnnualRate": [1]})")),
-      TypeError);
+  EXPECT_THROW(RandomInflationGenerator::fromJson(
+                   Json::parse(R"({"mean": 0.02, "stdDev": 0.01, "minAnnualRate": "0"})"), randomSource),
+               TypeError);
+  EXPECT_THROW(RandomInflationGenerator::fromJson(
+                   Json::parse(R"({"mean": 0.02, "stdDev": 0.01, "maxAnnualRate": [1]})"), randomSource),
+               TypeError);
 }
 
 TEST_F(RandomAssumptionGeneratorsTest, ConstructionChecksRunInOrderWithExactMessages) {
@@ -237,12 +242,14 @@ TEST_F(RandomAssumptionGeneratorsTest, ConstructionChecksRunInOrderWithExactMess
     const char* message;
   };
   const Case cases[] = {
-      {[] { RandomCapitalGrowthRateGenerator(-1.5, -0.1, 0.1, 0.05); }, "stdDev (-0.1) must be >= 0"},
-      {[] { RandomCapitalGrowthRateGenerator(-1.0, 0.1, 0.1, 0.05); }, "compound growth mean (-1.0) must be > -1"},
-      {[] { RandomInflationGenerator(0.02, 0.01, 0.1, 0.05); }, "minAnnualRate (0.1) must be <= maxAnnualRate (0.05)"},
-      {[] { RandomBondInterestYieldGenerator(0.02, 0.01, -0.3, -0.1); },
+      {[this] { RandomCapitalGrowthRateGenerator(randomSource, -1.5, -0.1, 0.1, 0.05); }, "stdDev (-0.1) must be >= 0"},
+      {[this] { RandomCapitalGrowthRateGenerator(randomSource, -1.0, 0.1, 0.1, 0.05); },
+       "compound growth mean (-1.0) must be > -1"},
+      {[this] { RandomInflationGenerator(randomSource, 0.02, 0.01, 0.1, 0.05); },
+       "minAnnualRate (0.1) must be <= maxAnnualRate (0.05)"},
+      {[this] { RandomBondInterestYieldGenerator(randomSource, 0.02, 0.01, -0.3, -0.1); },
        "minAnnualRate (0.0) must be <= maxAnnualRate (-0.1)"},
-      {[] { RandomDividendYieldGenerator::fromJson(Json::parse(R"({"mean": 1, "stdDev": -2})")); },
+      {[this] { RandomDividendYieldGenerator::fromJson(Json::parse(R"({"mean": 1, "stdDev": -2})"), randomSource); },
        "stdDev (-2.0) must be >= 0"},
   };
   for (const auto& c : cases) {
@@ -253,8 +260,8 @@ TEST_F(RandomAssumptionGeneratorsTest, ConstructionChecksRunInOrderWithExactMess
       EXPECT_STREQ(error.what(), c.message);
     }
   }
-  EXPECT_NO_THROW(RandomInflationGenerator(-5.0, 0.0));  // only compounding needs a mean above -1
-  EXPECT_NO_THROW(RandomCapitalGrowthRateGenerator(nan, nan, nan, -1.0));
+  EXPECT_NO_THROW(RandomInflationGenerator(randomSource, -5.0, 0.0));  // only compounding needs a mean above -1
+  EXPECT_NO_THROW(RandomCapitalGrowthRateGenerator(randomSource, nan, nan, nan, -1.0));
 }
 
 }  // namespace
@@ -263,18 +270,20 @@ TEST_F(RandomAssumptionGeneratorsTest, ConstructionChecksRunInOrderWithExactMess
 namespace kestrova::engine {
 namespace {
 
-// A seeded run draws the same yearly rates whichever thread it runs on.
+// A seeded run draws the same yearly rates whichever thread it runs on, each worker from a
+// source of its own.
 TEST(RandomAssumptionGeneratorsThreadTest, SeededRatesAreTheSameOnEveryThread) {
   const auto ratesOnThisThread = [] {
-    GlobalRandom::instance().setSeed(2026);
-    RandomCapitalGrowthRateGenerator growth(0.07, 0.15);
-    RandomInflationGenerator inflation(0.03, 0.01);
+    const auto randomSource = std::make_shared<SharedRandomSource>();
+    randomSource->setSeed(2026);
+    RandomCapitalGrowthRateGenerator growth(randomSource, 0.07, 0.15);
+    RandomInflationGenerator inflation(randomSource, 0.03, 0.01);
     std::vector<double> rates;
     for (int64_t year = 2026; year < 2031; ++year) {
       rates.push_back(growth.generate(DateTime::utc(year, 1, 1), TimeSpan::year()).annualRate);
       rates.push_back(inflation.generate(DateTime::utc(year, 6, 1), TimeSpan::year()).annualRate);
     }
-    GlobalRandom::instance().reset();
+    randomSource->reset();
     return rates;
   };
   const auto here = ratesOnThisThread();
@@ -286,7 +295,7 @@ TEST(RandomAssumptionGeneratorsThreadTest, SeededRatesAreTheSameOnEveryThread) {
 
 // A draw advances the random source: no call may be left out.
 TEST_F(RandomAssumptionGeneratorsTest, IsNeverPure) {
-  EXPECT_FALSE(RandomCapitalGrowthRateGenerator(0.06, 0.15).isPure());
+  EXPECT_FALSE(RandomCapitalGrowthRateGenerator(randomSource, 0.06, 0.15).isPure());
 }
 
 }  // namespace

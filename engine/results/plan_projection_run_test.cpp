@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/base/global_random.h"
+#include "engine/base/shared_random_source.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/plan/random_assumption_generators.h"
 #include "engine/state/basic_entity.h"
@@ -172,7 +172,8 @@ TEST(PlanProjectionRunTest, WritesEachGeneratorWithItsClassNameAndStartValue) {
   run.assumptionGenerators = {
       std::make_shared<ConstantInflationGenerator>(0.03, start),
       std::make_shared<ConstantDividendReinvestFlagGenerator>(false),
-      std::make_shared<RandomAnnualGrowthRateGenerator>(AssumptionKind::inflation, 0.02, 0.0),
+      std::make_shared<RandomAnnualGrowthRateGenerator>(std::make_shared<SharedRandomSource>(),
+                                                        AssumptionKind::inflation, 0.02, 0.0),
       std::make_shared<FixedSalaryGenerator>(),
   };
   const auto json = run.toJson()["assumptionGenerators"];
@@ -188,19 +189,20 @@ TEST(PlanProjectionRunTest, WritesEachGeneratorWithItsClassNameAndStartValue) {
 }
 
 TEST(PlanProjectionRunTest, WritingARandomGeneratorUsesTheRunsDrawAndDrawsNothing) {
-  GlobalRandom::instance().setSeed(7);
-  const auto growth = std::make_shared<RandomCapitalGrowthRateGenerator>(0.07, 0.15);
+  const auto random = std::make_shared<SharedRandomSource>();
+  random->setSeed(7);
+  const auto growth = std::make_shared<RandomCapitalGrowthRateGenerator>(random, 0.07, 0.15);
   // The run drew the start year's rate when it generated its first period.
   const double drawn = growth->generate(start, TimeSpan::year()).annualRate;
   auto run = emptyRun();
   run.assumptionGenerators = {growth};
-  RandomSource expected = GlobalRandom::instance().random();
+  RandomSource expected = random->random();
   const auto json = run.toJson()["assumptionGenerators"][0];
   EXPECT_EQ(json["generatorType"], "RandomCapitalGrowthRateGenerator");
   EXPECT_EQ(json["assumptionType"], "CapitalGrowthRate");
   EXPECT_EQ(json["annualRate"], drawn);
-  EXPECT_EQ(GlobalRandom::instance().random().nextDouble(), expected.nextDouble());
-  GlobalRandom::instance().reset();
+  EXPECT_EQ(random->random().nextDouble(), expected.nextDouble());
+  random->reset();
 }
 
 }  // namespace

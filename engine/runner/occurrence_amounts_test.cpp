@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/base/global_random.h"
+#include "engine/base/shared_random_source.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/plan/random_assumption_generators.h"
@@ -387,8 +387,9 @@ double walkedProduct(const CarriedAnchor& carried, int64_t stepYear, const RateO
 }
 
 TEST_F(OccurrenceAmountsTest, CarriedInflationScaleIsTheWalkedProductToTheLastBit) {
-  GlobalRandom::instance().setSeed(12);
-  const auto inflation = std::make_shared<RandomInflationGenerator>(0.03, 0.02);
+  const auto random = std::make_shared<SharedRandomSource>();
+  random->setSeed(12);
+  const auto inflation = std::make_shared<RandomInflationGenerator>(random, 0.03, 0.02);
   const auto plan = planWith({inflation});
   const auto rateOfYear = [&](int64_t year) {
     return inflation->generate(DateTime::utc(year, 12, 31), TimeSpan::year()).annualRate;
@@ -407,7 +408,7 @@ TEST_F(OccurrenceAmountsTest, CarriedInflationScaleIsTheWalkedProductToTheLastBi
   }
   // The rates differ from year to year, so a product over the wrong years would show.
   EXPECT_NE(rateOfYear(2030), rateOfYear(2031));
-  GlobalRandom::instance().reset();
+  random->reset();
 }
 
 TEST_F(OccurrenceAmountsTest, CarriedGrowthIsTheWalkedProductToTheLastBit) {

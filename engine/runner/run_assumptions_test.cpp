@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/base/errors.h"
-#include "engine/base/global_random.h"
+#include "engine/base/shared_random_source.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/plan/random_assumption_generators.h"
 
@@ -131,19 +131,21 @@ TEST(RunAssumptionsTest, ByTypeAsksStraightWhatTheMemoryWouldAnswer) {
   const DateTime listed = DateTime::utc(2027, 1, 31);
   // Each ask's rate, from fresh generators drawing from one seed; a list is remembered first.
   const auto rates = [&](bool cache, bool forgetful) {
-    std::vector<AssumptionGeneratorPtr> generators{std::make_shared<RandomInflationGenerator>(0.03, 0.02),
-                                                   std::make_shared<RandomCapitalGrowthRateGenerator>(0.06, 0.15),
-                                                   std::make_shared<ConstantCashInterestRateGenerator>(0.01)};
+    const auto random = std::make_shared<SharedRandomSource>();
+    std::vector<AssumptionGeneratorPtr> generators{
+        std::make_shared<RandomInflationGenerator>(random, 0.03, 0.02),
+        std::make_shared<RandomCapitalGrowthRateGenerator>(random, 0.06, 0.15),
+        std::make_shared<ConstantCashInterestRateGenerator>(0.01)};
     if (forgetful) {
       for (AssumptionGeneratorPtr& generator : generators) generator = std::make_shared<ForgetfulGenerator>(generator);
     }
-    GlobalRandom::instance().setSeed(7);
+    random->setSeed(7);
     RunAssumptions assumptions(planWith(generators).assumptionGenerators, cache);
     assumptions.generateAssumptions(listed, TimeSpan::month());
     std::vector<double> values;
     for (const Ask& ask : asks)
       values.push_back(assumptions.generateAssumptionByType(ask.kind, ask.date, ask.span)->annualRate);
-    GlobalRandom::instance().reset();
+    random->reset();
     return values;
   };
   for (const bool cache : {false, true}) {
@@ -396,14 +398,16 @@ TEST(RunAssumptionsTest, ListsOfAYearAreThoseOfEachDateAndSpan) {
   // list, a rate of a year whose list is kept and a bond yield rate of 2028, before any list of
   // 2028, are asked straight.
   const auto values = [&](bool forgetful) {
-    std::vector<AssumptionGeneratorPtr> generators{std::make_shared<RandomInflationGenerator>(0.03, 0.02),
-                                                   std::make_shared<ConstantCashInterestRateGenerator>(0.01),
-                                                   std::make_shared<RandomCapitalGrowthRateGenerator>(0.06, 0.15),
-                                                   std::make_shared<RandomBondYieldGenerator>(0.04, 0.05)};
+    const auto random = std::make_shared<SharedRandomSource>();
+    std::vector<AssumptionGeneratorPtr> generators{
+        std::make_shared<RandomInflationGenerator>(random, 0.03, 0.02),
+        std::make_shared<ConstantCashInterestRateGenerator>(0.01),
+        std::make_shared<RandomCapitalGrowthRateGenerator>(random, 0.06, 0.15),
+        std::make_shared<RandomBondYieldGenerator>(random, 0.04, 0.05)};
     if (forgetful) {
       for (AssumptionGeneratorPtr& generator : generators) generator = std::make_shared<ForgetfulGenerator>(generator);
     }
-    GlobalRandom::instance().setSeed(11);
+    random->setSeed(11);
     RunAssumptions assumptions(planWith(generators).assumptionGenerators, true);
     std::vector<double> rates;
     for (size_t i = 0; i < asks.size(); ++i) {
@@ -421,7 +425,7 @@ TEST(RunAssumptionsTest, ListsOfAYearAreThoseOfEachDateAndSpan) {
                 ->annualRate);
       }
     }
-    GlobalRandom::instance().reset();
+    random->reset();
     return rates;
   };
   const std::vector<double> byYear = values(false);
@@ -436,7 +440,7 @@ TEST(RunAssumptionsTest, ListsOfAYearAreThoseOfEachDateAndSpan) {
 TEST(RunAssumptionsTest, AYearWhoseValueThrowsKeepsNoList) {
   const auto growth = std::make_shared<ConstantCapitalGrowthRateGenerator>(0.02);
   // A bond total return of -200 % every year, which the bond kind refuses.
-  const auto bond = std::make_shared<RandomBondYieldGenerator>(-2.0, 0.0);
+  const auto bond = std::make_shared<RandomBondYieldGenerator>(std::make_shared<SharedRandomSource>(), -2.0, 0.0);
   RunAssumptions assumptions(planWith({growth, bond}).assumptionGenerators, true);
   for (int ask = 0; ask < 2; ++ask) {
     EXPECT_THROW(assumptions.generateAssumptions(DateTime::utc(2026, 6, 30), TimeSpan::month()), ArgumentError)

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "engine/base/errors.h"
-#include "engine/base/json_read.h"
 #include "engine/plan/anchor_resolution.h"
 #include "engine/runner/plan_run_window.h"
 #include "engine/simulation/historical_dataset_folder.h"
@@ -26,9 +25,9 @@ namespace {
 constexpr int64_t defaultParallelismCap = 5;
 
 // A number whose whole part is 1 or more, as that whole part (capped at `ceiling`); none otherwise.
-std::optional<int64_t> readPositiveInt(const Json* value, int64_t ceiling) {
-  if (value == nullptr || !value->is_number() || !jsonread::isFiniteNumber(*value)) return std::nullopt;
-  const double whole = std::trunc(jsonread::toDouble(*value));
+std::optional<int64_t> positiveWholePart(const std::optional<double>& value, int64_t ceiling) {
+  if (!value) return std::nullopt;
+  const double whole = std::trunc(*value);
   if (whole < 1) return std::nullopt;
   return whole >= static_cast<double>(ceiling) ? ceiling : static_cast<int64_t>(whole);
 }
@@ -216,8 +215,7 @@ SimulationRunResult SimulationEngine::runDetail(const FinancialPlanPtr& plan, co
 int64_t SimulationEngine::resolveEffectiveParallelism(SimulationExecutionModel model, int64_t requested,
                                                       const SimulationScenario& scenario) {
   if (model == SimulationExecutionModel::inProcess || requested <= 1) return 1;
-  const std::optional<int64_t> cap =
-      readPositiveInt(jsonread::find(scenario.factoryParams, "parallelismCap"), requested);
+  const std::optional<int64_t> cap = positiveWholePart(scenario.factoryParams.parallelismCap(), requested);
   return std::min(requested, cap.value_or(defaultParallelismCap));
 }
 

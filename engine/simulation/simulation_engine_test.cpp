@@ -35,7 +35,7 @@ SimulationRequest requestOf(SimulationScenarioFactoryType type, int64_t runCount
   request.scenario = {.id = "s1",
                       .name = "Scenario",
                       .factoryType = type,
-                      .factoryParams = std::move(factoryParams),
+                      .factoryParams = SimulationFactoryParams::fromJson(factoryParams),
                       .runCount = runCount};
   request.criteria = {{.id = "funds"}};
   request.percentiles = {50};
@@ -143,7 +143,7 @@ TEST(EffectiveParallelismTest, IsTheRequestCappedByTheScenario) {
       {"in process", Model::inProcess, 8, {{"parallelismCap", 4}}, 1},
   };
   for (const Case& c : cases) {
-    const SimulationScenario scenario{.factoryParams = c.factoryParams};
+    const SimulationScenario scenario{.factoryParams = SimulationFactoryParams::fromJson(c.factoryParams)};
     EXPECT_EQ(SimulationEngine::resolveEffectiveParallelism(c.model, c.requested, scenario), c.workers) << c.name;
   }
 }

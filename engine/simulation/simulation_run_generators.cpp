@@ -1,7 +1,6 @@
 #include "engine/simulation/simulation_run_generators.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <memory>
 #include <string_view>
@@ -15,63 +14,12 @@
 #include "engine/simulation/historical_inflation_generator.h"
 #include "engine/simulation/historical_path.h"
 #include "engine/simulation/historical_performance_generators.h"
-#include "engine/simulation/simulation_document_fields.h"
 
 namespace kestrova::engine {
 
 namespace {
 
 constexpr std::string_view historicalName = "historicalBlockBootstrap";
-constexpr std::array<std::string_view, 12> stockColumns{"sp500",    "total_market", "stock_d1", "stock_d2",
-                                                        "stock_d3", "stock_d4",     "stock_d5", "stock_d6",
-                                                        "stock_d7", "stock_d8",     "stock_d9", "stock_d10"};
-constexpr std::array<std::string_view, 4> bondColumns{"bond_5y", "bond_10y", "bond_30y", "t_bill"};
-
-bool isHistorical(const SimulationScenario& scenario) {
-  return scenario.factoryType == SimulationScenarioFactoryType::historicalBlockBootstrap;
-}
-
-// A flag of the factory parameters that counts as set when absent.
-bool includedUnlessFalse(const Json& params, std::string_view key) {
-  return jsonread::optionalBool(params, key).value_or(true);
-}
-
-// "includeBondYield" when it is a flag, else whether bond mixes are listed.
-bool includesBondYield(const Json& params) {
-  const Json* flag = jsonread::find(params, "includeBondYield");
-  if (flag != nullptr && flag->is_boolean()) return flag->get<bool>();
-  const Json* combos = jsonread::find(params, "bondInvestmentCombos");
-  return combos != nullptr && combos->is_array();
-}
-
-bool isListUnder(const Json& params, std::string_view key) {
-  const Json* value = jsonread::find(params, key);
-  return value != nullptr && value->is_array();
-}
-
-template <size_t N>
-std::vector<InvestmentCombo> parseCombos(const Json& params, const std::string& name,
-                                         const std::array<std::string_view, N>& allowedColumns) {
-  const Json* list = jsonread::find(params, name);
-  if (list == nullptr || !list->is_array() || list->empty()) {
-    throw ArgumentError(std::string(historicalName) + " requires non-empty factoryParams." + name);
-  }
-  std::vector<InvestmentCombo> combos;
-  for (const Json& element : *list) {
-    const Json item = element.is_object() ? element : Json::object();
-    const Json* column = jsonread::find(item, "columnName");
-    const std::string columnName = column != nullptr && column->is_string() ? trim(column->get<std::string>()) : "";
-    if (columnName.empty()) throw ArgumentError(name + "[].columnName must be non-empty");
-    if (std::ranges::find(allowedColumns, columnName) == allowedColumns.end()) {
-      throw ArgumentError(name + "[].columnName \"" + columnName + "\" is not supported");
-    }
-    const Json* weight = jsonread::find(item, "weight");
-    if (weight == nullptr || !weight->is_number()) throw ArgumentError(name + "[].weight must be numeric");
-    combos.emplace_back(columnName, jsonread::toDouble(*weight));
-  }
-  validateInvestmentCombos(combos);
-  return combos;
-}
 
 // A run parameter read as a whole number; none when it is not a number.
 std::optional<int64_t> wholeRunParam(const Json& runParams, std::string_view key) {
@@ -108,27 +56,20 @@ void overlay(std::vector<AssumptionGeneratorPtr>& generators, const std::vector<
 
 }  // namespace
 
-HistoricalInvestmentCombos HistoricalInvestmentCombos::parse(const SimulationScenario& scenario) {
-  HistoricalInvestmentCombos combos;
-  if (!isHistorical(scenario)) return combos;
-  const Json& params = scenario.factoryParams;
-  if (includedUnlessFalse(params, "includeCapitalGrowth")) {
-    const std::string name =
-        isListUnder(params, "stockInvestmentCombos") ? "stockInvestmentCombos" : "investmentCombos";
-    combos.stocks = parseCombos(params, name, stockColumns);
-  }
-  if (includesBondYield(params)) combos.bonds = parseCombos(params, "bondInvestmentCombos", bondColumns);
-  return combos;
+HistoricalInvestmentCombos investmentCombosOf(const SimulationScenario& scenario) {
+  if (scenario.factoryType != SimulationScenarioFactoryType::historicalBlockBootstrap) return {};
+  return scenario.factoryParams.investmentCombos().value();
 }
 
 SimulationRunGenerators::SimulationRunGenerators(const FinancialPlan& plan, SimulationScenario scenario,
-                                                 const std::optional<std::string>& historicalDatasetBaseDirectory)
+                                                 const std::optional<std::string>& historicalDatasetBaseDirectory,
+                                                 const SharedRandomSourcePtr& random)
     : planStart_(plan.startDate),
       planEnd_(plan.endDate),
       scenario_(std::move(scenario)),
-      marshaller_(buildDefaultAssumptionMarshaller(plan.startDate)),
+      marshaller_(buildDefaultAssumptionMarshaller(plan.startDate, random)),
       planAssumptions_(plan.toJson()["assumptions"]),
-      combos_(HistoricalInvestmentCombos::parse(scenario_)),
+      combos_(investmentCombosOf(scenario_)),
       datasetFolder_(historicalDatasetBaseDirectory) {}
 
 std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::build(const SimulationRunAssignment& runAssignment) const {
@@ -143,7 +84,7 @@ std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::marketGenerators(
   switch (scenario_.factoryType) {
     case SimulationScenarioFactoryType::deterministic: return deterministicGenerators();
     case SimulationScenarioFactoryType::randomAnnualRate:
-      return marshaller_.parseAssumptions(simulationfields::objectOrEmpty(scenario_.factoryParams, "assumptions"));
+      return marshaller_.parseAssumptions(scenario_.factoryParams.assumptions());
     case SimulationScenarioFactoryType::historicalBlockBootstrap:
       return historicalGenerators(runAssignment, planGenerators);
   }
@@ -151,8 +92,7 @@ std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::marketGenerators(
 }
 
 std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::deterministicGenerators() const {
-  std::vector<AssumptionGeneratorPtr> generators =
-      marshaller_.parseAssumptions(simulationfields::objectOrEmpty(scenario_.factoryParams, "assumptions"));
+  std::vector<AssumptionGeneratorPtr> generators = marshaller_.parseAssumptions(scenario_.factoryParams.assumptions());
   for (const AssumptionGeneratorPtr& generator : generators) {
     const auto* stored = dynamic_cast<const JsonAssumptionGenerator*>(generator.get());
     if (stored != nullptr && lowerAscii(stored->generatorType()) == "random") {
@@ -165,10 +105,10 @@ std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::deterministicGenera
 
 std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::historicalGenerators(
     const SimulationRunAssignment& runAssignment, const std::vector<AssumptionGeneratorPtr>& planGenerators) const {
-  const Json& params = scenario_.factoryParams;
-  const bool includeInflation = includedUnlessFalse(params, "includeInflation");
-  const bool includeCapitalGrowth = includedUnlessFalse(params, "includeCapitalGrowth");
-  const bool includeBondYield = includesBondYield(params);
+  const SimulationFactoryParams& params = scenario_.factoryParams;
+  const bool includeInflation = params.includeInflation().value();
+  const bool includeCapitalGrowth = params.includeCapitalGrowth().value();
+  const bool includeBondYield = params.includeBondYield();
 
   const int64_t planMonths = (planEnd_.year() - planStart_.year()) * 12 + planEnd_.month() - planStart_.month();
   if (planMonths < 0) throw ArgumentError("Plan duration must be positive for simulation");

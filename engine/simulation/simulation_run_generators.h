@@ -9,32 +9,26 @@
 #include "engine/plan/assumption_marshaller.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/simulation/historical_dataset_folder.h"
-#include "engine/simulation/investment_combo.h"
+#include "engine/simulation/historical_investment_combos.h"
 #include "engine/simulation/simulation_run_assignment.h"
 #include "engine/simulation/simulation_scenario.h"
 
 namespace kestrova::engine {
 
-// The stock and bond mixes of a resampled-history scenario; none for another scenario or for a
-// market the scenario leaves out.
-struct HistoricalInvestmentCombos {
-  std::optional<std::vector<InvestmentCombo>> stocks;
-  std::optional<std::vector<InvestmentCombo>> bonds;
-
-  // Stocks come from "stockInvestmentCombos", else from the older "investmentCombos"; bonds from
-  // "bondInvestmentCombos". ArgumentError naming the parameter actually read for a list that is
-  // empty or holds a bad column name or weight, and the weights' own check.
-  static HistoricalInvestmentCombos parse(const SimulationScenario& scenario);
-};
+// The stock and bond mixes a scenario's runs use: none but for resampled history. Throws the
+// combos' errors.
+HistoricalInvestmentCombos investmentCombosOf(const SimulationScenario& scenario);
 
 // Makes each run's assumption generators: fresh copies of the plan's own, the scenario's market
 // for the run, then the scenario's overrides, each replacing the generators of its kind that came
-// before it. What does not depend on the run is read once, at construction.
+// before it. What does not depend on the run is read once, at construction. Random generators
+// draw from the source given at construction.
 class SimulationRunGenerators {
  public:
   // Throws the combos' ArgumentErrors.
   SimulationRunGenerators(const FinancialPlan& plan, SimulationScenario scenario,
-                          const std::optional<std::string>& historicalDatasetBaseDirectory);
+                          const std::optional<std::string>& historicalDatasetBaseDirectory,
+                          const SharedRandomSourcePtr& random);
 
   // The run's generators, in order: the plan's surviving ones, then the market's, then the
   // overrides. ArgumentError for a random generator in a deterministic scenario, and for a

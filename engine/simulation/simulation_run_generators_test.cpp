@@ -64,7 +64,7 @@ TEST(HistoricalInvestmentCombosTest, ReadsTheMixesOfTheMarketsTheScenarioInclude
     SCOPED_TRACE(c.name);
     const SimulationScenario scenario = SimulationScenario::fromJson(
         {{"id", "s"}, {"name", "S"}, {"factoryType", c.factoryType}, {"factoryParams", c.params}});
-    const HistoricalInvestmentCombos combos = HistoricalInvestmentCombos::parse(scenario);
+    const HistoricalInvestmentCombos combos = investmentCombosOf(scenario);
     EXPECT_EQ(combos.stocks, c.stocks);
     EXPECT_EQ(combos.bonds, c.bonds);
   }

@@ -23,7 +23,7 @@ SimulationScenario SimulationScenario::fromJson(const Json& json) {
   return {.id = std::move(*id),
           .name = std::move(*name),
           .factoryType = *factoryType,
-          .factoryParams = simulationfields::objectOrEmpty(json, "factoryParams"),
+          .factoryParams = SimulationFactoryParams::fromJson(simulationfields::objectOrEmpty(json, "factoryParams")),
           .assumptionOverrides = simulationfields::objectOrEmpty(json, "assumptionOverrides"),
           .runCount = jsonread::optionalWholeNumber(json, "runCount")};
 }
@@ -34,7 +34,7 @@ Json SimulationScenario::toJson() const {
   json["name"] = name;
   json["factoryType"] = jsonName(factoryType);
   if (runCount) json["runCount"] = *runCount;
-  if (!factoryParams.empty()) json["factoryParams"] = factoryParams;
+  if (!factoryParams.toJson().empty()) json["factoryParams"] = factoryParams.toJson();
   if (!assumptionOverrides.empty()) json["assumptionOverrides"] = assumptionOverrides;
   return json;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/base/json.h"
 #include "engine/plan/assumption_marshaller.h"
+#include "engine/simulation/simulation_factory_params.h"
 #include "engine/simulation/simulation_scenario_factory_type.h"
 
 namespace kestrova::engine {
@@ -16,8 +17,8 @@ struct SimulationScenario {
   std::string id;
   std::string name;
   SimulationScenarioFactoryType factoryType = SimulationScenarioFactoryType::deterministic;
-  // Read by the scenario factory and the worker; always a JSON object.
-  Json factoryParams = Json::object();
+  // Read by the scenario factory, the engine and the worker.
+  SimulationFactoryParams factoryParams;
   // One assumption generator document per assumption key; always a JSON object.
   Json assumptionOverrides = Json::object();
   std::optional<int64_t> runCount;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/base/errors.h"
-#include "engine/base/json_read.h"
 #include "engine/simulation/elapsed_months_inclusive.h"
 #include "engine/simulation/historical_dataset_extent.h"
 #include "engine/simulation/simulation_seed_stride.h"
@@ -15,7 +14,6 @@ namespace kestrova::engine {
 
 namespace {
 
-constexpr int64_t defaultMeanBlockMonths = 180;
 constexpr int64_t bootstrapVersion = 2;
 constexpr int64_t prehistoryMonths = 12;
 
@@ -55,30 +53,6 @@ std::string beyondRangeMessage(int64_t baseSeed, int64_t runCount) {
   return fmt::format("baseSeed ({}) and runCount ({}) would produce a seed beyond 63-bit range", baseSeed, runCount);
 }
 
-// A scenario leaves a source out only by setting its flag to false.
-bool includedUnlessFalse(const Json& factoryParams, std::string_view key) {
-  const Json* value = jsonread::find(factoryParams, key);
-  return value == nullptr || !value->is_boolean() || value->get<bool>();
-}
-
-bool includeHistoricalBondYield(const Json& factoryParams) {
-  const Json* flag = jsonread::find(factoryParams, "includeBondYield");
-  if (flag != nullptr && flag->is_boolean()) return flag->get<bool>();
-  const Json* combos = jsonread::find(factoryParams, "bondInvestmentCombos");
-  return combos != nullptr && combos->is_array();
-}
-
-int64_t meanBlockMonths(const Json& factoryParams) {
-  const int64_t months =
-      jsonread::optionalWholeNumber(factoryParams, "meanBlockMonths").value_or(defaultMeanBlockMonths);
-  if (months < 1) {
-    throw ArgumentError(invalidArgumentMessage("meanBlockMonths", "Mean block length must be at least one month",
-                                               std::to_string(months)),
-                        "meanBlockMonths");
-  }
-  return months;
-}
-
 std::vector<SimulationRunAssignment> unseededRuns(const std::vector<int64_t>& indices) {
   std::vector<SimulationRunAssignment> assignments;
   for (const int64_t index : indices) assignments.push_back({.runIndex = index});
@@ -88,10 +62,11 @@ std::vector<SimulationRunAssignment> unseededRuns(const std::vector<int64_t>& in
 std::vector<SimulationRunAssignment> buildHistoricalBootstrapRuns(
     std::optional<int64_t> baseSeed, const FinancialPlan& plan, const std::optional<std::set<int64_t>>& runIndexSubset,
     const SimulationScenario& scenario, const HistoricalDatasetFolder& datasets) {
-  const Json& params = scenario.factoryParams;
-  const bool includeInflation = includedUnlessFalse(params, "includeInflation");
-  const bool includeCapitalGrowth = includedUnlessFalse(params, "includeCapitalGrowth");
-  const bool includeBondYield = includeHistoricalBondYield(params);
+  const SimulationFactoryParams& params = scenario.factoryParams;
+  // Dealing out the runs takes a flag of the wrong kind as set; the runs refuse it.
+  const bool includeInflation = params.includeInflation().valueOr(true);
+  const bool includeCapitalGrowth = params.includeCapitalGrowth().valueOr(true);
+  const bool includeBondYield = params.includeBondYield();
   if (!includeInflation && !includeCapitalGrowth && !includeBondYield) {
     throw ArgumentError(
         "historicalBlockBootstrap requires includeInflation, includeCapitalGrowth, and/or includeBondYield to be true");
@@ -107,7 +82,7 @@ std::vector<SimulationRunAssignment> buildHistoricalBootstrapRuns(
   const int64_t datasetMonths =
       calendarMonthIndex(extent.lastMonth.year(), extent.lastMonth.month()) - datasetMinMonthIndex + 1;
   if (datasetMonths < 1) throw ArgumentError("Historical datasets have no overlapping months");
-  const int64_t blockMonths = meanBlockMonths(params);
+  const int64_t blockMonths = params.meanBlockMonths().value();
 
   if (!baseSeed) throw ArgumentError("simulation baseSeed is required for historicalBlockBootstrap");
   requireNonNegativeBaseSeed(*baseSeed);

@@ -25,7 +25,7 @@ SimulationScenario scenarioOf(SimulationScenarioFactoryType type, std::optional<
   return {.id = "s1",
           .name = "Scenario",
           .factoryType = type,
-          .factoryParams = std::move(factoryParams),
+          .factoryParams = SimulationFactoryParams::fromJson(factoryParams),
           .runCount = runCount};
 }
 
@@ -189,6 +189,16 @@ TEST_F(HistoricalRunAssignmentsTest, EveryRunSamplesTheMonthsItsDatasetsShare) {
       EXPECT_EQ(runAssignment.runParams.begin().key(), "datasetMinMonthIndex") << c.name;
     }
   }
+}
+
+// Dealing out the runs reads a flag of another kind as set: the runs refuse it later.
+TEST_F(HistoricalRunAssignmentsTest, AFlagOfAnotherKindCountsAsSet) {
+  const std::vector<SimulationRunAssignment> assignments =
+      build(11, historical(2, {{"includeInflation", "no"}, {"includeCapitalGrowth", 0}}));
+  ASSERT_EQ(assignments.size(), 2u);
+  // The months inflation and stocks share, as when both are set.
+  EXPECT_EQ(assignments[0].runParams["datasetMinMonthIndex"], 23885);
+  EXPECT_EQ(assignments[0].runParams["datasetMonths"], 19);
 }
 
 TEST_F(HistoricalRunAssignmentsTest, RefusesWhatCannotBeResampled) {

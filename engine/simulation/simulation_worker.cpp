@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/base/global_random.h"
+#include "engine/base/shared_random_source.h"
 #include "engine/results/plan_projection_run.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_execution.h"
@@ -40,7 +40,7 @@ class WorkerSharedInputs {
   explicit WorkerSharedInputs(const SimulationWorkerPayload& payload)
       : payload_(payload),
         criteria_(buildSimulationCriteria(payload.request->criteria)),
-        generators_(*payload.plan, payload.request->scenario, payload.historicalDatasetBaseDirectory) {
+        generators_(*payload.plan, payload.request->scenario, payload.historicalDatasetBaseDirectory, random_) {
     // One set-up serves every run; the runs bring their own generators. A set-up that fails
     // fails each run as a runner made per run would have. The set-up is made from this worker's
     // own copies of what the runs' events and accounts point at.
@@ -59,7 +59,8 @@ class WorkerSharedInputs {
   SimulationRunResult run(const SimulationRunAssignment& runAssignment, ScheduleReplayScratch* scratch) const {
     std::vector<AssumptionGeneratorPtr> generators = generators_.build(runAssignment);
     SimulationRunResult result;
-    withRunSeed(runAssignment.seed, [&] { result = runSeeded(runAssignment, std::move(generators), scratch); });
+    withRunSeed(*random_, runAssignment.seed,
+                [&] { result = runSeeded(runAssignment, std::move(generators), scratch); });
     return result;
   }
 
@@ -197,6 +198,8 @@ class WorkerSharedInputs {
   }
 
   const SimulationWorkerPayload& payload_;
+  // This worker's runs' random generators draw from it, one run after another.
+  const SharedRandomSourcePtr random_ = std::make_shared<SharedRandomSource>();
   std::vector<SimulationSuccessCriterion> criteria_;
   SimulationRunGenerators generators_;
   std::unique_ptr<const FinancialPlanRunner> runner_;
@@ -234,13 +237,13 @@ SimulationRunResult runSimulationWorker(const SimulationWorkerPayload& payload,
   return WorkerSharedInputs(payload).run(runAssignment, nullptr);
 }
 
-void withRunSeed(std::optional<int64_t> seed, const std::function<void()>& run) {
+void withRunSeed(SharedRandomSource& random, std::optional<int64_t> seed, const std::function<void()>& run) {
   if (!seed) {
     run();
     return;
   }
-  GlobalRandom::instance().setSeed(*seed);
-  const Finally unseed([] { GlobalRandom::instance().reset(); });
+  random.setSeed(*seed);
+  const Finally unseed([&random] { random.reset(); });
   run();
 }
 

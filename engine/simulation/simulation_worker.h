@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/base/shared_random_source.h"
 #include "engine/simulation/simulation_run_assignment.h"
 #include "engine/simulation/simulation_run_result.h"
 #include "engine/simulation/simulation_worker_payload.h"
@@ -28,6 +29,6 @@ SimulationRunResult runSimulationWorker(const SimulationWorkerPayload& payload,
 
 // Runs one simulation run. With a seed the worker's shared random source follows it for the run
 // and is unseeded again afterwards, also when the run fails; without one it is left alone.
-void withRunSeed(std::optional<int64_t> seed, const std::function<void()>& run);
+void withRunSeed(SharedRandomSource& random, std::optional<int64_t> seed, const std::function<void()>& run);
 
 }  // namespace kestrova::engine

@@ -4,13 +4,15 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/errors.h"
-#include "engine/base/global_random.h"
+#include "engine/base/shared_random_source.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/plan_execution.h"
@@ -36,18 +38,19 @@ double netWorth(const PlanExecution& execution) {
 }
 
 TEST(SimulationWorkerTest, SeededRunsRepeatAndLeaveTheSourceUnseeded) {
-  const auto draws = [] {
+  SharedRandomSource random;
+  const auto draws = [&random] {
     std::vector<double> values;
-    for (int i = 0; i < 3; ++i) values.push_back(GlobalRandom::instance().random().nextDouble());
+    for (int i = 0; i < 3; ++i) values.push_back(random.random().nextDouble());
     return values;
   };
   std::vector<double> first;
   std::vector<double> second;
-  withRunSeed(42, [&] { first = draws(); });
-  withRunSeed(42, [&] { second = draws(); });
+  withRunSeed(random, 42, [&] { first = draws(); });
+  withRunSeed(random, 42, [&] { second = draws(); });
   EXPECT_EQ(first, second);
 
-  EXPECT_THROW(withRunSeed(42, [] { throw std::runtime_error("run failed"); }), std::runtime_error);
+  EXPECT_THROW(withRunSeed(random, 42, [] { throw std::runtime_error("run failed"); }), std::runtime_error);
   // Unseeded again: the next draws are not the seeded ones.
   EXPECT_NE(draws(), first);
 }
@@ -294,6 +297,80 @@ TEST(SimulationWorkerRunTest, ASeededBatchGivesTheSameRunsAgainAndInAnySplit) {
   // The seeds matter: with a 15 % deviation no two runs end alike.
   EXPECT_NE(whole[0].finalNetWorth, whole[1].finalNetWorth);
   EXPECT_NE(whole[1].finalNetWorth, whole[2].finalNetWorth);
+}
+
+// Workers running at the same time each draw from a source of their own: a source shared
+// between them would interleave their draws and change their runs.
+TEST(SimulationWorkerRunTest, WorkersRunningAtOnceGiveTheSeededRunsOfAWorkerAlone) {
+  const FinancialPlan plan = livingPlan(2030, 2039);
+  const CurrentFinancialState state = stateOf(investedHousehold, newYear2030);
+  const auto request = requestOf(
+      scenarioOf("randomAnnualRate",
+                 {{"assumptions", {{"capitalGrowthRate", randomOf(0.05, 0.15)}, {"inflation", randomOf(0.03, 0.01)}}}}),
+      {{"retainRunSummaries", false}});
+  const std::vector<SimulationRunAssignment> assignments = seededAssignments(4);
+  const auto alone = runSimulationWorkerBatch(payloadOf(plan, state, request, assignments));
+
+  constexpr int workers = 3;
+  std::vector<std::vector<SimulationRunResult>> atOnce(workers);
+  {
+    std::vector<std::jthread> threads;
+    for (auto& results : atOnce) {
+      threads.emplace_back([&] {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+          results = runSimulationWorkerBatch(payloadOf(plan, state, request, assignments));
+        }
+      });
+    }
+  }
+  for (const auto& results : atOnce) {
+    ASSERT_EQ(results.size(), alone.size());
+    for (size_t i = 0; i < alone.size(); ++i) {
+      EXPECT_EQ(results[i].finalNetWorth, alone[i].finalNetWorth) << i;
+      EXPECT_EQ(results[i].totalRelativeInflationIndex, alone[i].totalRelativeInflationIndex) << i;
+    }
+  }
+}
+
+// A factory parameter of the wrong kind is refused where it is used: the stock flag when the
+// worker sets up, before any run, the inflation flag by each run.
+TEST(SimulationWorkerRunTest, AFlagOfTheWrongKindFailsWhereItIsUsed) {
+  const FinancialPlan plan = livingPlan(2030, 2034);
+  const CurrentFinancialState state = stateOf(investedHousehold, newYear2030);
+  const Json stocks = Json::array({{{"columnName", "sp500"}, {"weight", 1.0}}});
+  const Json window{{"datasetMinMonthIndex", 24012}, {"datasetMonths", 12}};
+  struct Case {
+    const char* name;
+    Json factoryParams;
+    std::vector<SimulationRunAssignment> assignments;
+    std::optional<std::string> message;
+  };
+  const Case cases[] = {
+      {"stock flag, no runs",
+       {{"includeCapitalGrowth", "yes"}, {"stockInvestmentCombos", stocks}},
+       {},
+       R"(Expected a boolean for "includeCapitalGrowth", got "yes")"},
+      {"inflation flag, no runs", {{"includeInflation", 1}, {"stockInvestmentCombos", stocks}}, {}, std::nullopt},
+      {"inflation flag, one run",
+       {{"includeInflation", 1}, {"stockInvestmentCombos", stocks}},
+       {{.seed = 1, .runParams = window}},
+       R"(Expected a boolean for "includeInflation", got 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto payload =
+        payloadOf(plan, state, requestOf(scenarioOf("historicalBlockBootstrap", c.factoryParams)), c.assignments);
+    if (!c.message) {
+      EXPECT_TRUE(runSimulationWorkerBatch(payload).empty());
+      continue;
+    }
+    try {
+      runSimulationWorkerBatch(payload);
+      ADD_FAILURE() << "no error";
+    } catch (const TypeError& error) {
+      EXPECT_EQ(std::string(error.what()), *c.message);
+    }
+  }
 }
 
 TEST(SimulationWorkerRunTest, AWorkerDoneWithItsRunsMakesTheOthersUnclaimedOnesAsTheirOwnWorkerWould) {

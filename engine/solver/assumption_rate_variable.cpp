@@ -25,12 +25,13 @@ std::optional<Json> storedRandomGrowthParams(const FinancialPlan& plan) {
   return std::nullopt;
 }
 
-// Log-normal growth around `rate`, bounded three deviations either side in log terms.
+// Log-normal growth around `rate`, bounded three deviations either side in log terms. The runs
+// that draw rebuild it from its document with their own source.
 AssumptionGeneratorPtr randomGrowth(double rate, double standardDeviation) {
   const double logGrowth = std::log(1 + rate);
-  return std::make_shared<RandomCapitalGrowthRateGenerator>(rate, standardDeviation,
-                                                            std::exp(logGrowth - 3 * standardDeviation) - 1,
-                                                            std::exp(logGrowth + 3 * standardDeviation) - 1);
+  return std::make_shared<RandomCapitalGrowthRateGenerator>(
+      std::make_shared<SharedRandomSource>(), rate, standardDeviation, std::exp(logGrowth - 3 * standardDeviation) - 1,
+      std::exp(logGrowth + 3 * standardDeviation) - 1);
 }
 
 }  // namespace

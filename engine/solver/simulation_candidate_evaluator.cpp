@@ -154,7 +154,8 @@ SimulationRequest SimulationCandidateEvaluator::buildRequest(
   scenario.id = "solver";
   scenario.name = "Solver candidate";
   scenario.factoryType = toFactoryType(simulator);
-  scenario.factoryParams = deterministic ? Json::object() : request_.evaluation.simulatorParams;
+  scenario.factoryParams =
+      SimulationFactoryParams::fromJson(deterministic ? Json::object() : request_.evaluation.simulatorParams);
   scenario.assumptionOverrides = assumptionOverridesToJson(overrides);
   scenario.runCount = deterministic ? 1 : request_.evaluation.stochasticRunCount();
   return requestFor(std::move(scenario), stage == SolverStage::verify);
@@ -172,7 +173,7 @@ std::optional<double> SimulationCandidateEvaluator::measureAchievedSuccessRate(d
   scenario.id = "solver-achieved";
   scenario.name = "Achieved success rate at the answer";
   scenario.factoryType = SimulationScenarioFactoryType::randomAnnualRate;
-  scenario.factoryParams = request_.evaluation.simulatorParams;
+  scenario.factoryParams = SimulationFactoryParams::fromJson(request_.evaluation.simulatorParams);
   scenario.assumptionOverrides =
       assumptionOverridesToJson(mutation.assumptionOverrides.value_or(std::vector<AssumptionGeneratorPtr>{}));
   scenario.runCount = request_.evaluation.stochasticRunCount();

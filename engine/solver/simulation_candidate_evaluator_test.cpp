@@ -98,7 +98,7 @@ TEST_F(SimulationCandidateEvaluatorTest, PreSolveJudgesSuccessRateConstraintsAsO
   const SimulationRequest& request = runner_.requests.back();
   EXPECT_EQ(request.scenario.factoryType, SimulationScenarioFactoryType::deterministic);
   EXPECT_EQ(request.scenario.runCount, 1);
-  EXPECT_EQ(request.scenario.factoryParams, Json::object());
+  EXPECT_EQ(request.scenario.factoryParams.toJson(), Json::object());
   // Both random assumptions held at their means; the constant inflation left to the plan.
   EXPECT_EQ(request.scenario.assumptionOverrides,
             (Json{{"capitalGrowthRate", {{"type", "constant"}, {"params", {{"value", 0.06}}}}},

@@ -117,7 +117,10 @@ std::vector<AssumptionGeneratorPtr> deterministicFactoryAssumptionOverrides(cons
   const Json* assumptions = jsonread::find(simulatorParams, "assumptions");
   if (!assumptions || !assumptions->is_object()) return {};
   std::vector<AssumptionGeneratorPtr> overrides;
-  for (auto& generator : buildDefaultAssumptionMarshaller(startDate).parseAssumptions(*assumptions)) {
+  // Only the generators' means are read: nothing draws from their source.
+  const AssumptionMarshaller marshaller =
+      buildDefaultAssumptionMarshaller(startDate, std::make_shared<SharedRandomSource>());
+  for (auto& generator : marshaller.parseAssumptions(*assumptions)) {
     if (!isStoredRandom(*generator)) {
       overrides.push_back(std::move(generator));
       continue;

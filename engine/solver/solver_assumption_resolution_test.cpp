@@ -105,8 +105,9 @@ TEST(SolverAssumptionResolutionTest, ResolvedAssumptionsLayerPlanFactoryAndOverr
   const Json params{{"assumptions",
                      {{"inflation", 0.03},
                       {"capitalGrowthRate", {{"type", "random"}, {"params", {{"value", 0.05}, {"mean", 0.055}}}}}}}};
-  const ResolvedSolverAssumptions resolved =
-      resolveSolverAssumptions({}, plan, {std::make_shared<RandomCapitalGrowthRateGenerator>(0.07, 0.2)}, params);
+  const ResolvedSolverAssumptions resolved = resolveSolverAssumptions(
+      {}, plan, {std::make_shared<RandomCapitalGrowthRateGenerator>(std::make_shared<SharedRandomSource>(), 0.07, 0.2)},
+      params);
 
   EXPECT_DOUBLE_EQ(resolved.rates.at("inflation"), 0.03);  // a bare number clears the deviation
   EXPECT_FALSE(resolved.standardDeviations.contains("inflation"));

@@ -51,7 +51,8 @@ TEST(TotalStockReturnVariableTest, DeterministicCandidateBecomesAConstantGrowthR
 }
 
 TEST(TotalStockReturnVariableTest, RandomMarketsKeepTheVolatilityAroundTheNewMean) {
-  const auto plan = planWithGrowth(std::make_shared<RandomCapitalGrowthRateGenerator>(0.06, 0.2));
+  const auto plan = planWithGrowth(
+      std::make_shared<RandomCapitalGrowthRateGenerator>(std::make_shared<SharedRandomSource>(), 0.06, 0.2));
   // Growth 0.05 once the dividends are taken off 1.05 × 1.005^4 − 1.
   const double candidate = 1.05 * dividendFactor - 1;
   const auto mutation = stockReturn(0.15).apply(contextOf(plan, SolverSimulator::randomAnnualRate), candidate);
@@ -69,7 +70,8 @@ TEST(TotalStockReturnVariableTest, RandomMarketsKeepTheVolatilityAroundTheNewMea
 }
 
 TEST(TotalStockReturnVariableTest, WithoutItsOwnDeviationTheGrowthRateBorrowsThePlans) {
-  const auto randomPlan = planWithGrowth(std::make_shared<RandomCapitalGrowthRateGenerator>(0.06, 0.2));
+  const auto randomPlan = planWithGrowth(
+      std::make_shared<RandomCapitalGrowthRateGenerator>(std::make_shared<SharedRandomSource>(), 0.06, 0.2));
   const auto constantPlan = planWithGrowth(std::make_shared<ConstantCapitalGrowthRateGenerator>(0.06));
   const AssumptionRateVariable growthRate{};
 

@@ -1,19 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "engine/base/random_source.h"
 
 namespace kestrova::engine {
 
-// The random source that random assumption generators draw from. Each thread has its own
-// holder, so workers never share a sequence; a seeded run sets the seed before it starts and
-// resets the source afterwards.
-class GlobalRandom {
+// The one random source that the random assumption generators of a run draw from, in the order
+// the run asks them. Whoever runs the runs owns it (a simulation worker makes one and hands it to
+// the generators it builds), so sources of different workers are never shared; a seeded run sets
+// the seed before it starts and resets the source afterwards.
+class SharedRandomSource {
  public:
-  static GlobalRandom& instance();
-
   // The source is seeded from the system's entropy at the first draw after a reset, not at the
   // reset: a worker resets after every seeded run, and the next run sets its own seed first.
   RandomSource& random() {
@@ -24,8 +24,10 @@ class GlobalRandom {
   void reset() { random_.reset(); }
 
  private:
-  GlobalRandom() = default;
   std::optional<RandomSource> random_;
 };
+
+// Generators keep their source alive: a plan's generators may outlive whoever made them.
+using SharedRandomSourcePtr = std::shared_ptr<SharedRandomSource>;
 
 }  // namespace kestrova::engine
