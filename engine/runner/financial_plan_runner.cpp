@@ -8,6 +8,7 @@
 #include "engine/plan/anchor_resolution.h"
 #include "engine/plan/cash_policy_registry.h"
 #include "engine/runner/period_back_off.h"
+#include "engine/tax/retirement_contribution_limit_source.h"
 #include "engine/tax/simple_flat_tax_calculator.h"
 #include "engine/tax/tax_code_text.h"
 #include "engine/tax/tax_plugin_registry.h"
@@ -56,8 +57,10 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   accounts_ = AccountTables::fromSnapshot(startSnapshot_);
   accountOwnership_ = AccountOwnership(startSnapshot_.cashAccounts, startSnapshot_.investmentAccounts);
   defaultTaxCalculator_ = resolveTaxCalculator();
-  const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(defaultTaxCalculator_.get());
-  defaultFilingStatus_ = us ? us->context().filingStatus : TaxFilingStatus::single;
+  // Only a calculator of rule packs taxes a context of its own.
+  const RetirementContributionLimitSource* rulePacks =
+      defaultTaxCalculator_ ? defaultTaxCalculator_->contributionLimits() : nullptr;
+  defaultFilingStatus_ = rulePacks ? rulePacks->context().filingStatus : TaxFilingStatus::single;
   rmdEligibleInvestmentAccounts_ = engine::rmdEligibleInvestmentAccounts(startSnapshot_);
   if (!rmdEligibleInvestmentAccounts_.empty() && userContext_ && isUnitedStatesCode(userContext_->countryCode)) {
     keepRequiredMinimumDistributionRules(plan_.startDate.toUtc().year(), plan_.endDate.toUtc().year());

@@ -138,7 +138,7 @@ TEST(RunContextTest, YearlyTaxContextCarriesTheRunsMemory) {
 }
 
 const TaxContext& contextOf(const TaxCalculatorPtr& calculator) {
-  return dynamic_cast<const UsTaxRulePackCalculator&>(*calculator).context();
+  return calculator->contributionLimits()->context();
 }
 
 TEST(RunContextTest, AYearsCalculatorIsReusedOnlyWhileItsFactsStayTheSame) {

@@ -11,6 +11,7 @@
 #include "engine/base/thread_spares.h"
 #include "engine/runner/holding_accounts.h"
 #include "engine/runner/run_state_trial.h"
+#include "engine/runner/settlement_search.h"
 #include "engine/runner/tax_portfolio_funding.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -26,7 +27,6 @@ namespace kestrova::engine {
 namespace {
 
 constexpr double kMoneyTolerance = 0.01;
-constexpr int kMaxSettlementIterations = 32;
 // Processors whose runs have ended, cleared, kept for the next runs on this thread so that their
 // vectors and tables need not be allocated again; enough for the years of the longest runs.
 using SpareTaxProcessors = ThreadSpares<TaxProcessor, 128>;
@@ -273,20 +273,8 @@ void depositRefundInto(RunState& scratch, TaxPortfolioFunding& funding, const Ex
   }
 }
 
-// A calculator reads the records' texts when it taxes their entities, or names dividends by id.
-bool calculatorReadsTexts(const TaxCalculatorPtr& calculator) {
-  if (dynamic_cast<const SimpleFlatTaxCalculator*>(calculator.get()) != nullptr) return false;
-  const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(calculator.get());
-  return us == nullptr || !us->context().nonQualifiedDividendEntityIds.empty() ||
-         !us->context().section199aQualifiedDividendEntityIds.empty();
-}
-
 double floored(double amount) {
   return std::abs(amount) > kMoneyTolerance ? amount : 0;
-}
-
-bool sameToTheCent(double a, double b) {
-  return std::round(a * 100) == std::round(b * 100);
 }
 
 // Whole microseconds of `work` when timing is on, else 0.
@@ -310,37 +298,17 @@ uint64_t newSumsStamp() {
 
 }  // namespace
 
-TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, bool keepsTexts,
-                           RunStateScratch& scratch, EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
-                           TaxPortfolioFunding::KeptTargetLists& fundingTargets,
-                           TaxPortfolioFunding::SaleLists& fundingSales)
-    : year_(year),
-      params_(&params),
-      scratch_(&scratch),
-      entityAccountResolver_(&resolver),
-      withdrawalIndex_(&withdrawalIndex),
-      fundingTargets_(&fundingTargets),
-      fundingSales_(&fundingSales),
-      sumsStamp_(newSumsStamp()),
-      keepsTexts_(keepsTexts) {}
+TaxProcessor::TaxProcessor(int64_t year, const TaxProcessorSetup& setup)
+    : year_(year), setup_(setup), sumsStamp_(newSumsStamp()) {}
 
-void TaxProcessor::reset(int64_t year, const TaxProcessorManagerParams& params, bool keepsTexts,
-                         RunStateScratch& scratch, EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
-                         TaxPortfolioFunding::KeptTargetLists& fundingTargets,
-                         TaxPortfolioFunding::SaleLists& fundingSales) {
+void TaxProcessor::reset(int64_t year, const TaxProcessorSetup& setup) {
   year_ = year;
-  params_ = &params;
-  scratch_ = &scratch;
-  entityAccountResolver_ = &resolver;
-  withdrawalIndex_ = &withdrawalIndex;
-  fundingTargets_ = &fundingTargets;
-  fundingSales_ = &fundingSales;
-  keepsTexts_ = keepsTexts;
+  setup_ = setup;
   clear();
 }
 
 bool TaxProcessor::keepsTexts(const TaxProcessorManagerParams& params) {
-  return params.keepsRecordTexts || calculatorReadsTexts(params.defaultCalculator);
+  return params.keepsRecordTexts || !params.defaultCalculator || params.defaultCalculator->readsRecordTexts();
 }
 
 void TaxProcessor::clear() {
@@ -386,7 +354,7 @@ void TaxProcessor::consumeFlow(const TaxableFlow& flow, const DateTime& time, Re
 void TaxProcessor::consumeFlowLookingForItsBucket(const TaxableFlow& flow, const DateTime& time,
                                                   RecordTextsMaker makeTexts, TaxableBucketSlot& slot) {
   if (isSettled_) return;
-  if (!keepsTexts_ && flow.entityType == EntityType::dividend) {
+  if (!setup_.keepsTexts && flow.entityType == EntityType::dividend) {
     foldDividend(flow, time);
     return;
   }
@@ -397,7 +365,7 @@ void TaxProcessor::consumeFlowIntoItsBucket(const TaxableFlow& flow, const DateT
                                             TaxableBucketSlot& slot) {
   addToTotals(flow);
   const auto textsIfKept = [&]() -> std::optional<TaxableRecordTexts> {
-    if (!keepsTexts_) return std::nullopt;
+    if (!setup_.keepsTexts) return std::nullopt;
     return makeTexts();
   };
   const uint32_t code = flow.bucketCode();
@@ -434,13 +402,14 @@ void TaxProcessor::recordWithholding(double amount) {
 }
 
 TaxPortfolioFunding TaxProcessor::funding() {
-  return TaxPortfolioFunding(*params_->withdrawalPolicy, *params_->accounts, *entityAccountResolver_,
-                             *params_->retirementGate, params_->coverShortfall, withdrawalIndex_, fundingTargets_,
-                             params_->runResolver ? params_->runResolver->tablesRevision() : 0, fundingSales_);
+  const TaxProcessorManagerParams& params = *setup_.params;
+  return TaxPortfolioFunding(*params.withdrawalPolicy, *params.accounts, *setup_.resolver, *params.retirementGate,
+                             params.coverShortfall, setup_.withdrawalIndex, setup_.fundingTargets,
+                             params.runResolver ? params.runResolver->tablesRevision() : 0, setup_.fundingSales);
 }
 
 TaxCalculatorPtr TaxProcessor::calculator() const {
-  return params_->calculatorForYear(year_);
+  return setup_.params->calculatorForYear(year_);
 }
 
 std::vector<TaxableRecord> TaxProcessor::records() const {
@@ -623,14 +592,10 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
   const double firstSurcharge = current.irmaaSurcharge;
   // Extra income is priced against the accounts open anyway.
   const bool allowLastResort = extraIncome == 0;
-  const bool hasCashPolicySettlement = static_cast<bool>(params_->cashPolicySettlement);
+  const bool hasCashPolicySettlement = static_cast<bool>(setup_.params->cashPolicySettlement);
   std::optional<RunStateScratch::Lease> scratchLease;
 
-  int iteration = 1;
-  double estimate = current.totalLiability;
-  double previousEstimate = withholdingTotal_;
-  double previousResidual = current.totalLiability - withholdingTotal_;
-  double recomputed = current.totalLiability;
+  SettlementSearch search = SettlementSearch::from(current.totalLiability, withholdingTotal_);
   const auto finish = [&](SettlementTaxEvaluation& evaluation, double amountToPay, double refund,
                           const TaxFundingLiquidationResult& fundingResult, double totalLiability) {
     TaxSettlementPreview preview;
@@ -652,28 +617,21 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
     preview.capitalLossCarryforward = evaluation.capitalLossCarryforward;
     preview.stateCapitalLossCarryforwardRegion = evaluation.stateCapitalLossCarryforwardRegion;
     preview.stateCapitalLossCarryforward = evaluation.stateCapitalLossCarryforward;
-    preview.settlementIterations = iteration;
+    preview.settlementIterations = search.iteration;
     return preview;
   };
 
-  // The least estimate tried whose funding is taxed less than it pays. When the search does not
-  // converge, one more pass funds it and settles the year with it.
-  std::optional<double> coveringEstimate;
-  bool settlingOnCover = false;
   const auto notConverged = [this] {
-    return StateError("Tax settlement did not converge within " + std::to_string(kMaxSettlementIterations) +
+    return StateError("Tax settlement did not converge within " + std::to_string(SettlementSearch::maxIterations) +
                       " iterations for " + std::to_string(year_) + ".");
   };
   while (true) {
-    if (iteration > kMaxSettlementIterations) {
-      if (!coveringEstimate || settlingOnCover) throw notConverged();
-      settlingOnCover = true;
-      estimate = *coveringEstimate;
-    }
+    if (!search.beginPass()) throw notConverged();
+    const double estimate = search.estimate;
     // Withholding offsets the income taxes only, never the premium surcharge.
     const double amountToPay = std::max(0.0, estimate - firstSurcharge - withholdingTotal_) + firstSurcharge;
     if (amountToPay <= kMoneyTolerance && !hasCashPolicySettlement) {
-      const double refund = std::max(0.0, withholdingTotal_ - std::max(0.0, recomputed - current.irmaaSurcharge));
+      const double refund = std::max(0.0, withholdingTotal_ - std::max(0.0, search.liability - current.irmaaSurcharge));
       return finish(current, 0, refund, {}, estimate);
     }
 
@@ -694,15 +652,15 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
         return;
       }
       if (!hasCashPolicySettlement) return;
-      const double refund = std::max(0.0, withholdingTotal_ - std::max(0.0, recomputed - current.irmaaSurcharge));
-      if (refund > 0) depositRefundInto(trial, funding, *params_->withdrawalPolicy, time, refund);
-      effects = params_->cashPolicySettlement(trial, time, {.logActions = false, .keepPeriodDerived = false});
+      const double refund = std::max(0.0, withholdingTotal_ - std::max(0.0, search.liability - current.irmaaSurcharge));
+      if (refund > 0) depositRefundInto(trial, funding, *setup_.params->withdrawalPolicy, time, refund);
+      effects = setup_.params->cashPolicySettlement(trial, time, {.logActions = false, .keepPeriodDerived = false});
     };
     // Taken back at the end of the iteration.
     std::optional<RunStateTrial> inPlace;
     bool tried = false;
     if (own != nullptr) {
-      inPlace.emplace(*own, scratch_->trialLog(), true);
+      inPlace.emplace(*own, setup_.scratch->trialLog(), true);
       try {
         fundAndSettle(*own);
         tried = true;
@@ -715,7 +673,7 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
       }
     }
     if (!tried) {
-      if (!scratchLease) scratchLease.emplace(*scratch_);
+      if (!scratchLease) scratchLease.emplace(*setup_.scratch);
       // A cash policy pass on the copies values cash from where the run left it; nothing else
       // reads the accrual marks.
       fundAndSettle(scratchLease->copyOf(state, hasCashPolicySettlement, true));
@@ -748,39 +706,24 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
     }
 
     current = evaluate(funded, fundingResult, UsTaxEntityOutput::figuresOnly);
-    recomputed = current.totalLiability;
-    if (sameToTheCent(recomputed, estimate) || settlingOnCover) {
+    if (search.settlesWith(current.totalLiability)) {
       const double refund =
           hasCashPolicySettlement ? std::max(0.0, withholdingTotal_ - current.incomeTaxLiability()) : 0;
       const double due = std::max(0.0, current.incomeTaxLiability() - withholdingTotal_) + current.irmaaSurcharge;
-      if (!settlingOnCover) return finish(current, due, refund, fundingResult, recomputed);
+      if (!search.settlingOnCover) return finish(current, due, refund, fundingResult, search.liability);
       // A tax that answers the same funding otherwise has no cover to settle on.
       if (due - amountToPay > kMoneyTolerance) throw notConverged();
-      TaxSettlementPreview preview = finish(current, amountToPay, refund, fundingResult, recomputed);
+      TaxSettlementPreview preview = finish(current, amountToPay, refund, fundingResult, search.liability);
       preview.overpayment = std::max(0.0, amountToPay - due);
       return preview;
     }
-    if (recomputed < estimate && (!coveringEstimate || estimate < *coveringEstimate)) coveringEstimate = estimate;
-
-    // A secant step toward the liability that equals the tax of its own funding.
-    const double residual = recomputed - estimate;
-    const double slope = residual - previousResidual;
-    double next = recomputed;
-    if (std::abs(slope) > 1e-12) {
-      next = estimate - (estimate - previousEstimate) * residual / slope;
-      if (!std::isfinite(next) || next < 0) next = recomputed;
-    }
-    previousEstimate = estimate;
-    previousResidual = residual;
-    estimate = next;
-    ++iteration;
   }
 }
 
 TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, RunState& state,
                                                       const TaxCashMove& deposit, const TaxCashMove& withdraw) {
   const DateTime& time = event.time;
-  const bool timing = params_->enableExecutionDiagnostics;
+  const bool timing = setup_.params->enableExecutionDiagnostics;
   TaxSettlementPreview preview;
   TaxEventProcessingResult result;
   // The trials and the payment share one funding, which keeps what they work out alike.
@@ -794,8 +737,8 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
   std::vector<EntityPtr>* periodDerived = state.keepDetail ? &state.periodDerived : nullptr;
   const auto refund = [&](double amount) {
     if (amount <= kMoneyTolerance) return;
-    const std::optional<std::string> target =
-        funding.findCashEntityId(state.entities, params_->withdrawalPolicy->ruleFor(ExpenseType::customExpense), time);
+    const std::optional<std::string> target = funding.findCashEntityId(
+        state.entities, setup_.params->withdrawalPolicy->ruleFor(ExpenseType::customExpense), time);
     deposit(target.value_or("income_pool"), amount, "Tax refund");
   };
   result.fundingMicros = timed(timing, [&] {
@@ -804,8 +747,8 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
       funding.deductSettlementFromPortfolio(state, time, preview.irmaaSurcharge, preview.amountToPay, withdraw,
                                             periodDerived);
     }
-    if (params_->cashPolicySettlement) {
-      params_->cashPolicySettlement(state, time, {.keepPeriodDerived = state.keepDetail});
+    if (setup_.params->cashPolicySettlement) {
+      setup_.params->cashPolicySettlement(state, time, {.keepPeriodDerived = state.keepDetail});
     }
     // Only once all that the preview taxed has happened as it was taxed.
     refund(preview.overpayment);
@@ -856,13 +799,18 @@ TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
   if (lastUsed_ != nullptr && lastUsed_->year() == year) return *lastUsed_;
   auto place = processors_.empty() || processors_.back()->year() < year ? processors_.end() : placeOfYear(year);
   if (place == processors_.end() || (*place)->year() != year) {
+    const TaxProcessorSetup setup{.params = &params_,
+                                  .keepsTexts = keepsRecordTexts_,
+                                  .scratch = &scratch_,
+                                  .resolver = &resolverForCurrentTables(),
+                                  .withdrawalIndex = &withdrawalIndex_,
+                                  .fundingTargets = &fundingTargets_,
+                                  .fundingSales = &fundingSales_};
     std::unique_ptr<TaxProcessor> made = SpareTaxProcessors::take();
     if (made) {
-      made->reset(year, params_, keepsRecordTexts_, scratch_, resolverForCurrentTables(), withdrawalIndex_,
-                  fundingTargets_, fundingSales_);
+      made->reset(year, setup);
     } else {
-      made = std::make_unique<TaxProcessor>(year, params_, keepsRecordTexts_, scratch_, resolverForCurrentTables(),
-                                            withdrawalIndex_, fundingTargets_, fundingSales_);
+      made = std::make_unique<TaxProcessor>(year, setup);
     }
     place = processors_.insert(place, std::move(made));
   }

@@ -101,21 +101,29 @@ struct TaxProcessorManagerParams {
   bool keepsRecordTexts = true;
 };
 
+// What a year's processor shares with the run's other processors; all of it outlives the
+// processor.
+struct TaxProcessorSetup {
+  const TaxProcessorManagerParams* params = nullptr;
+  // TaxProcessor::keepsTexts(*params).
+  bool keepsTexts = true;
+  // Previews work on copies leased from here.
+  RunStateScratch* scratch = nullptr;
+  // Resolves over the tables as they were when the processor was made.
+  EntityAccountResolver* resolver = nullptr;
+  // Fundings list their candidates in the index, keep their strategies' targets in the target
+  // lists and work in the sale lists.
+  WithdrawalIndex* withdrawalIndex = nullptr;
+  TaxPortfolioFunding::KeptTargetLists* fundingTargets = nullptr;
+  TaxPortfolioFunding::SaleLists* fundingSales = nullptr;
+};
+
 // The taxable records of one calendar year of a run, settled at the year's tax event.
 class TaxProcessor {
  public:
-  // `keepsTexts` is keepsTexts(params), which the run's processors share. Previews work on copies
-  // leased from `scratch`; `resolver` resolves over the tables as they were when the processor
-  // was made; fundings list their candidates in `withdrawalIndex`, keep their strategies'
-  // targets in `fundingTargets` and work in `fundingSales`, which the run's processors share. All
-  // five outlive the processor.
-  TaxProcessor(int64_t year, const TaxProcessorManagerParams& params, bool keepsTexts, RunStateScratch& scratch,
-               EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
-               TaxPortfolioFunding::KeptTargetLists& fundingTargets, TaxPortfolioFunding::SaleLists& fundingSales);
+  TaxProcessor(int64_t year, const TaxProcessorSetup& setup);
   // Makes the processor equal to a new one made with these arguments, keeping its storage.
-  void reset(int64_t year, const TaxProcessorManagerParams& params, bool keepsTexts, RunStateScratch& scratch,
-             EntityAccountResolver& resolver, WithdrawalIndex& withdrawalIndex,
-             TaxPortfolioFunding::KeptTargetLists& fundingTargets, TaxPortfolioFunding::SaleLists& fundingSales);
+  void reset(int64_t year, const TaxProcessorSetup& setup);
   // Whether processors made with `params` keep their records' texts: asked for, or read by the
   // calculator.
   static bool keepsTexts(const TaxProcessorManagerParams& params);
@@ -205,7 +213,7 @@ class TaxProcessor {
 
   // Adds the flow to the year's totals, and forgets the figures worked out of the flows so far.
   void addToTotals(const TaxableFlow& flow) {
-    if (params_->tracksBasis && flow.countsTowardTaxableBasis()) taxableBasisTotal_ += flow.amount;
+    if (setup_.params->tracksBasis && flow.countsTowardTaxableBasis()) taxableBasisTotal_ += flow.amount;
     if (const double distribution = flow.retirementDistributionAmount(); distribution != 0) {
       retirementDistributionTotal_ += distribution;
       if (flow.earlyDistribution) earlyDistributionTotal_ += distribution;
@@ -243,12 +251,7 @@ class TaxProcessor {
   // Opens the loose sum of the year's dividends that count, or of those that do not, at `flow`.
   void openDividendSum(const TaxableFlow& flow, const DateTime& time, bool counts);
   int64_t year_;
-  const TaxProcessorManagerParams* params_;
-  RunStateScratch* scratch_;
-  EntityAccountResolver* entityAccountResolver_;
-  WithdrawalIndex* withdrawalIndex_;
-  TaxPortfolioFunding::KeptTargetLists* fundingTargets_;
-  TaxPortfolioFunding::SaleLists* fundingSales_;
+  TaxProcessorSetup setup_;
   // The flows kept one by one in arrival order, and the bucket sums in order of first arrival. A
   // year has a few buckets, so a look through their kinds codes finds one sooner than hashing
   // their texts would.
@@ -267,8 +270,6 @@ class TaxProcessor {
   // it would sum them; whether there was any.
   double usFoldedDividends_ = 0;
   bool hasUsFoldedDividends_ = false;
-  // The records keep their texts: asked for, or read by the year's calculator.
-  bool keepsTexts_ = true;
   double withholdingTotal_ = 0;
   double taxableBasisTotal_ = 0;
   double retirementDistributionTotal_ = 0;

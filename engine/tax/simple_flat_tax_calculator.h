@@ -21,6 +21,7 @@ class SimpleFlatTaxCalculator : public TaxCalculator {
   // Nothing when the taxable income is 0 or less. Throws the income metadata's ArgumentError for
   // an income type without metadata.
   std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const override;
+  bool readsRecordTexts() const override { return false; }
 
   // Whether calculate() would count the entity of the record of `flow` (TaxableRecord::toEntity),
   // judged on the flow itself, so that a year's flows can be summed without becoming entities. The

@@ -19,6 +19,9 @@ class TaxCalculator {
   // The yearly retirement contribution limits of a calculator that reads them from rule packs;
   // none for one without.
   virtual const RetirementContributionLimitSource* contributionLimits() const { return nullptr; }
+  // Whether the calculator reads the texts of a year's records (ids, names, details), as one that
+  // taxes their entities does; without, a year may keep only their sums.
+  virtual bool readsRecordTexts() const { return true; }
 };
 
 using TaxCalculatorPtr = std::shared_ptr<const TaxCalculator>;

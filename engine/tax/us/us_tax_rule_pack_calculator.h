@@ -63,6 +63,10 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
   const RetirementContributionLimitSource* contributionLimits() const override { return this; }
 
   std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const override;
+  // Only to name dividends by id.
+  bool readsRecordTexts() const override {
+    return !context_.nonQualifiedDividendEntityIds.empty() || !context_.section199aQualifiedDividendEntityIds.empty();
+  }
   std::vector<EntityPtr> calculateFromBreakdown(const UsaIncomeBreakdown& breakdown, const DateTime& time) const;
   // The figures without building entities: the settlement loop's fast path.
   UsTaxLiabilityQuote calculateSettlementQuoteFromBreakdown(std::shared_ptr<const UsaIncomeBreakdown> breakdown,
