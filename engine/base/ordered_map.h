@@ -18,13 +18,11 @@ namespace kestrova::engine {
 
 namespace ordered_map_detail {
 
-// A number that no other change of keys in the process gets: the thread's serial number above
-// its own count, so that threads never wait on each other for one.
+// A number that no other change of keys in the process gets. Relaxed: only its uniqueness counts,
+// and nothing else is published through it.
 inline uint64_t freshKeyRevision() {
-  static std::atomic<uint64_t> threads{0};
-  thread_local const uint64_t thread = threads.fetch_add(1, std::memory_order_relaxed) + 1;
-  thread_local uint64_t count = 0;
-  return (thread << 40) | ++count;
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 // Moves like a number that its source gives up, since a moved-from map holds no keys.

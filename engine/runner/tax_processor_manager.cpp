@@ -290,8 +290,7 @@ int64_t timed(bool enabled, Work&& work) {
 }
 
 // Every reset of every processor's sums takes a stamp no other sums had, so that a bucket slot
-// placed in one year's sums is never taken for a place in another's. Taken from the thread's own
-// count: a counter of the process would be written by every worker's runs.
+// placed in one year's sums is never taken for a place in another's.
 uint64_t newSumsStamp() {
   return ordered_map_detail::freshKeyRevision();
 }

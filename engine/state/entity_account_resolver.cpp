@@ -3,40 +3,16 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/base/thread_spares.h"
-
 namespace kestrova::engine {
-
-struct EntityAccountResolver::Memos {
-  StringKeyedMemo<Walk<std::string>> accountId;
-  StringKeyedMemo<Walk<InvestmentAccountType>> accountType;
-
-  void clear() {
-    accountId.clear();
-    accountType.clear();
-  }
-};
-
-namespace {
-
-// A run's resolver and those of its tax years.
-using SpareMemos = ThreadSpares<EntityAccountResolver::Memos, 8>;
-
-}  // namespace
 
 EntityAccountResolver::EntityAccountResolver(std::shared_ptr<const OwnTables> ownTables,
                                              const AccountIds& accountIdByEntityId, const AccountTypes& accountTypeById)
     : ownTables_(std::move(ownTables)),
       accountIdByEntityId_(&accountIdByEntityId),
-      accountTypeById_(&accountTypeById),
-      memos_(SpareMemos::take()) {
-  if (!memos_) memos_ = std::make_unique<Memos>();
-}
+      accountTypeById_(&accountTypeById) {}
 
 EntityAccountResolver::EntityAccountResolver(std::unordered_map<std::string, std::string> accountIdByEntityId,
-                                             std::unordered_map<std::string, InvestmentAccountType> accountTypeById)
-    : memos_(SpareMemos::take()) {
-  if (!memos_) memos_ = std::make_unique<Memos>();
+                                             std::unordered_map<std::string, InvestmentAccountType> accountTypeById) {
   auto tables = std::make_shared<OwnTables>();
   for (auto& [entityId, accountId] : accountIdByEntityId)
     tables->accountIdByEntityId.insertOrAssign(entityId, accountId);
@@ -59,12 +35,6 @@ EntityAccountResolver EntityAccountResolver::overTablesOf(const EntityAccountRes
 
 EntityAccountResolver::EntityAccountResolver(EntityAccountResolver&&) noexcept = default;
 
-EntityAccountResolver::~EntityAccountResolver() {
-  if (!memos_) return;
-  memos_->clear();
-  SpareMemos::giveBack(std::move(memos_));
-}
-
 void EntityAccountResolver::registerEntityAccount(const std::string& entityId, const std::string& accountId) {
   const auto known =
       std::find_if(entered_.begin(), entered_.end(),
@@ -74,7 +44,8 @@ void EntityAccountResolver::registerEntityAccount(const std::string& entityId, c
   } else {
     entered_.emplace_back(entityId, accountId);
   }
-  memos_->clear();
+  accountIdWalks_.clear();
+  accountTypeWalks_.clear();
   ++tablesRevision_;
 }
 
@@ -99,18 +70,18 @@ std::optional<std::string_view> EntityAccountResolver::accountIdOfId(const std::
 }
 
 template <typename T, typename Lookup>
-const T* EntityAccountResolver::walk(StringKeyedMemo<Walk<T>>& memo, const Entity& entity, int64_t maxDepth,
-                                     Lookup lookup) {
+const T* EntityAccountResolver::walk(Walks<T>& walks, const Entity& entity, int64_t maxDepth, Lookup lookup) {
   if (maxDepth <= 0) return nullptr;
-  const auto [known, added] = memo.findOrAdd(entity.id);
-  if (!added) {
-    if (known.found) return maxDepth >= known.foundAt ? &known.answer : nullptr;
-    if (maxDepth <= known.missHoldsUpTo) return nullptr;
+  auto place = walks.find(std::string_view(entity.id));
+  if (place == walks.end()) {
+    place = walks.emplace(entity.id, Walk<T>{}).first;
+  } else {
+    const Walk<T>& seen = place->second;
+    if (seen.found) return maxDepth >= seen.foundAt ? &seen.answer : nullptr;
+    if (maxDepth <= seen.missHoldsUpTo) return nullptr;
   }
-  // Every field is set: an added walk holds what a forgotten one left.
-  known.found = false;
-  known.foundAt = 0;
-  known.missHoldsUpTo = 0;
+  Walk<T>& known = place->second;
+  known = Walk<T>{};
   const Entity* current = &entity;
   int64_t position = 1;
   for (; current != nullptr && position <= maxDepth; current = current->generatedFrom.get(), ++position) {
@@ -127,7 +98,7 @@ const T* EntityAccountResolver::walk(StringKeyedMemo<Walk<T>>& memo, const Entit
 }
 
 const std::string* EntityAccountResolver::findAccountId(const Entity& entity, int64_t maxDepth) {
-  return walk(memos_->accountId, entity, maxDepth, [this](const std::string& id) { return accountIdOfId(id); });
+  return walk(accountIdWalks_, entity, maxDepth, [this](const std::string& id) { return accountIdOfId(id); });
 }
 
 std::optional<std::string> EntityAccountResolver::resolveAccountId(const Entity& entity, int64_t maxDepth) {
@@ -136,13 +107,13 @@ std::optional<std::string> EntityAccountResolver::resolveAccountId(const Entity&
 }
 
 std::optional<InvestmentAccountType> EntityAccountResolver::resolveAccountType(const Entity& entity, int64_t maxDepth) {
-  const InvestmentAccountType* type = walk(memos_->accountType, entity, maxDepth,
-                                           [this](const std::string& id) -> std::optional<InvestmentAccountType> {
-                                             const std::optional<std::string_view> accountId = accountIdOfId(id);
-                                             if (!accountId) return std::nullopt;
-                                             const InvestmentAccountType* found = accountTypeById_->find(*accountId);
-                                             return found ? std::optional(*found) : std::nullopt;
-                                           });
+  const InvestmentAccountType* type =
+      walk(accountTypeWalks_, entity, maxDepth, [this](const std::string& id) -> std::optional<InvestmentAccountType> {
+        const std::optional<std::string_view> accountId = accountIdOfId(id);
+        if (!accountId) return std::nullopt;
+        const InvestmentAccountType* found = accountTypeById_->find(*accountId);
+        return found ? std::optional(*found) : std::nullopt;
+      });
   return type ? std::optional(*type) : std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "engine/base/ordered_map.h"
-#include "engine/base/string_keyed_memo.h"
 #include "engine/state/entity.h"
 #include "engine/state/investment_account_type.h"
 
@@ -22,8 +22,7 @@ inline constexpr int64_t accountSourceDepth = 6;
 // Finds the account of a holding or of anything derived from one, following the chain of
 // sources and, where the tables do not know an id, reading the account id out of the entity
 // id ("<account>_stock_0_dividend_2031"). Answers are remembered per entity id for the life of
-// the resolver; one resolver serves one run on one thread. What it remembers is kept in storage
-// the thread's earlier resolvers left, so a run's resolver mostly allocates nothing.
+// the resolver; one resolver serves one run on one thread.
 class EntityAccountResolver {
  public:
   using AccountIds = OrderedMap<std::string, std::string>;
@@ -40,7 +39,6 @@ class EntityAccountResolver {
   static EntityAccountResolver overTablesOf(const EntityAccountResolver& resolver);
   EntityAccountResolver(EntityAccountResolver&&) noexcept;
   EntityAccountResolver& operator=(EntityAccountResolver&&) = delete;
-  ~EntityAccountResolver();
 
   std::optional<std::string> resolveAccountId(const Entity& entity, int64_t maxDepth);
   // The account id resolveAccountId gives, without copying it: null for none, and valid until the
@@ -60,9 +58,6 @@ class EntityAccountResolver {
   // True for the realised gain of a sale, as opposed to an unrealised gain.
   static bool isRealizedSaleEntityId(std::string_view id);
 
-  // What a resolver remembers, in storage the thread keeps between resolvers.
-  struct Memos;
-
  private:
   struct OwnTables {
     AccountIds accountIdByEntityId;
@@ -77,13 +72,16 @@ class EntityAccountResolver {
     int64_t foundAt = 0;
     int64_t missHoldsUpTo = 0;
   };
+  // Walks by the id of the entity they started from; a view of an id finds its walk.
+  template <typename T>
+  using Walks = std::unordered_map<std::string, Walk<T>, ordered_map_detail::StringHash, std::equal_to<>>;
 
   EntityAccountResolver(std::shared_ptr<const OwnTables> ownTables, const AccountIds& accountIdByEntityId,
                         const AccountTypes& accountTypeById);
 
   // The remembered answer for `entity` at `maxDepth`, or null.
   template <typename T, typename Lookup>
-  const T* walk(StringKeyedMemo<Walk<T>>& memo, const Entity& entity, int64_t maxDepth, Lookup lookup);
+  const T* walk(Walks<T>& walks, const Entity& entity, int64_t maxDepth, Lookup lookup);
 
   // The account the tables give for `id`, or else the one the id names as its beginning; none
   // without either.
@@ -95,7 +93,8 @@ class EntityAccountResolver {
   const AccountTypes* accountTypeById_ = nullptr;
   // The holdings entered, each id once; they win over the tables.
   std::vector<std::pair<std::string, std::string>> entered_;
-  std::unique_ptr<Memos> memos_;
+  Walks<std::string> accountIdWalks_;
+  Walks<InvestmentAccountType> accountTypeWalks_;
   uint64_t tablesRevision_ = 0;
 };
 

@@ -69,8 +69,7 @@ TEST_F(EntityAccountResolverTest, AMissAtTheDepthLimitDoesNotAnswerADeeperWalk) 
   EXPECT_EQ(resolver.resolveAccountType(*interest, 6), InvestmentAccountType::cash);
 }
 
-// A resolver remembers in storage an earlier resolver of the thread gave up: nothing the earlier one
-// found or missed may answer for the later one's tables.
+// Nothing an earlier resolver found or missed may answer for a later one's tables.
 TEST(EntityAccountResolverReuseTest, ALaterResolverAnswersFromItsOwnTablesAlone) {
   using T = InvestmentAccountType;
   const auto interest = holding(EntityType::interest, "interest_2031", holding(EntityType::cash, "x_cash"));

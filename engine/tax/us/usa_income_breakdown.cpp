@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "engine/base/thread_local_until_exit.h"
-#include "engine/base/thread_recycling_allocator.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 #include "engine/state/income.h"
@@ -24,74 +21,11 @@ static_assert(std::ranges::all_of(incomeMetaRows,
                                   }),
               "addIncome keeps one set of wage maps by owner for both payroll taxes");
 
-// In storage the thread keeps: every tax year's settlement makes breakdowns and their maps by the
-// dozen, and frees them as soon.
-template <typename T, typename... Args>
-std::shared_ptr<T> makeShared(Args&&... args) {
-  return std::allocate_shared<T>(ThreadRecyclingAllocator<std::remove_const_t<T>>(), std::forward<Args>(args)...);
-}
-
-// Emptied maps that the thread's freed wage and benefit maps leave for the next totals it folds:
-// a year's breakdown is folded again after every record, and freed as often.
-class SpareMaps {
- public:
-  // Keeps the storage of `map`, left empty, while there is room; a map by owner and source
-  // keeps its owners' maps as well.
-  static void keep(UsaAmountsById& map) { keepIn(&Kept::flat, map); }
-  static void keep(UsaAmountsByOwnerAndSource& map) {
-    for (auto& [owner, sources] : map) keep(sources);
-    keepIn(&Kept::nested, map);
-  }
-  // Gives the empty `map` the storage of a kept map of its type, if any.
-  template <typename Map>
-  static void lendTo(Map& map) {
-    Kept* kept = thread();
-    if (kept == nullptr) return;
-    std::vector<Map>& maps = kept->*listOf<Map>();
-    if (maps.empty()) return;
-    map = std::move(maps.back());
-    maps.pop_back();
-  }
-
- private:
-  static constexpr size_t room = 16;
-  struct Kept {
-    std::vector<UsaAmountsById> flat;
-    std::vector<UsaAmountsByOwnerAndSource> nested;
-
-    Kept() {
-      flat.reserve(room);
-      nested.reserve(room);
-    }
-  };
-
-  template <typename Map>
-  static constexpr std::vector<Map> Kept::*listOf() {
-    if constexpr (std::is_same_v<Map, UsaAmountsById>) {
-      return &Kept::flat;
-    } else {
-      return &Kept::nested;
-    }
-  }
-  template <typename Map>
-  static void keepIn(std::vector<Map> Kept::*list, Map& map) {
-    if (map.empty()) return;
-    Kept* kept = thread();
-    if (kept == nullptr || (kept->*list).size() == room) return;
-    map.clear();
-    (kept->*list).push_back(std::move(map));
-  }
-  // The thread's kept maps; null once the thread has freed them on its way out.
-  static Kept* thread() { return threadLocalUntilExit<Kept>(); }
-};
-
 void addTo(UsaAmountsById& map, std::string_view id, double amount) {
-  if (map.empty()) SpareMaps::lendTo(map);
   map[id] += amount;
 }
 
 void addTo(UsaAmountsByOwnerAndSource& map, std::string_view owner, std::string_view source, double amount) {
-  if (map.empty()) SpareMaps::lendTo(map);
   addTo(map[owner], source, amount);
 }
 
@@ -126,7 +60,7 @@ std::shared_ptr<const UsaIncomeBreakdown::WageMaps> UsaIncomeBreakdown::shareWag
       totals.earnedIncomeForMedicareByOwnerAndSource.empty()) {
     return nullptr;
   }
-  auto wages = makeShared<WageMaps>();
+  auto wages = std::make_shared<WageMaps>();
   wages->socialSecurityBySource = std::move(totals.earnedIncomeForSocialSecurityBySource);
   wages->socialSecurityByOwner = std::move(totals.earnedIncomeForSocialSecurityByOwner);
   wages->socialSecurityByOwnerAndSource = std::move(totals.earnedIncomeForSocialSecurityByOwnerAndSource);
@@ -134,18 +68,6 @@ std::shared_ptr<const UsaIncomeBreakdown::WageMaps> UsaIncomeBreakdown::shareWag
   wages->medicareByOwnerAndSource = std::move(totals.earnedIncomeForMedicareByOwnerAndSource);
   wages->medicareByOwnerIsSocialSecurity = totals.medicareWagesByOwnerAreSocialSecurityWages;
   return wages;
-}
-
-UsaIncomeBreakdown::BenefitsByOwner::~BenefitsByOwner() {
-  SpareMaps::keep(amounts);
-}
-
-UsaIncomeBreakdown::WageMaps::~WageMaps() {
-  SpareMaps::keep(socialSecurityBySource);
-  SpareMaps::keep(socialSecurityByOwner);
-  SpareMaps::keep(socialSecurityByOwnerAndSource);
-  SpareMaps::keep(medicareByOwner);
-  SpareMaps::keep(medicareByOwnerAndSource);
 }
 
 bool isRealizedSaleGainId(std::string_view id) {
@@ -229,7 +151,7 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromEntities(
 }
 
 std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromTotals(UsaIncomeTotals&& totals) {
-  return makeShared<const UsaIncomeBreakdown>(
+  return std::make_shared<const UsaIncomeBreakdown>(
       Key{}, Fields{
                  .ordinaryIncome = totals.ordinaryIncome,
                  .earnedIncome = totals.earnedIncome,
@@ -247,7 +169,7 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::fromTotals(UsaInco
                  .socialSecurityBenefitsByOwner =
                      totals.socialSecurityBenefitsByOwner.empty()
                          ? nullptr
-                         : makeShared<BenefitsByOwner>(std::move(totals.socialSecurityBenefitsByOwner)),
+                         : std::make_shared<BenefitsByOwner>(std::move(totals.socialSecurityBenefitsByOwner)),
                  .retirementDistributions = totals.retirementDistributions,
                  .earlyDistributionIncome = totals.earlyDistributionIncome,
              });
@@ -273,7 +195,7 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::withSettlementAdju
   fields.preferentialIncome = f_.preferentialIncome + l;
   fields.retirementDistributions = f_.retirementDistributions + x;
   fields.earlyDistributionIncome = f_.earlyDistributionIncome + e;
-  return makeShared<const UsaIncomeBreakdown>(Key{}, std::move(fields));
+  return std::make_shared<const UsaIncomeBreakdown>(Key{}, std::move(fields));
 }
 
 UsaIncomeBreakdown::Fields UsaIncomeBreakdown::derivedFields(const UsaIncomeTypeAmounts& amounts) const {
@@ -301,7 +223,7 @@ std::shared_ptr<const UsaIncomeBreakdown> UsaIncomeBreakdown::withoutSocialSecur
   fields.ordinaryIncome = f_.ordinaryIncome - benefits;
   fields.ownIncomeTypeAmounts.erase(IncomeType::socialSecurity);
   fields.socialSecurityBenefitsByOwner = nullptr;
-  return makeShared<const UsaIncomeBreakdown>(Key{}, std::move(fields));
+  return std::make_shared<const UsaIncomeBreakdown>(Key{}, std::move(fields));
 }
 
 }  // namespace kestrova::engine

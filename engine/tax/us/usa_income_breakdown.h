@@ -80,13 +80,11 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
     return map ? *map : empty;
   }
 
-  // No derived breakdown changes the wages, so they share one allocation. Once freed, the maps'
-  // storage goes to the next totals the thread folds.
+  // No derived breakdown changes the wages, so they share one allocation.
   struct WageMaps {
     WageMaps() = default;
     WageMaps(const WageMaps&) = delete;
     WageMaps& operator=(const WageMaps&) = delete;
-    ~WageMaps();
 
     UsaAmountsById socialSecurityBySource;
     UsaAmountsById socialSecurityByOwner;
@@ -97,10 +95,8 @@ class UsaIncomeBreakdown : public std::enable_shared_from_this<UsaIncomeBreakdow
     bool medicareByOwnerIsSocialSecurity = false;
   };
 
-  // The benefits by owner, whose storage once freed goes to the next totals the thread folds.
   struct BenefitsByOwner {
     UsaAmountsById amounts;
-    ~BenefitsByOwner();
   };
 
   struct Fields {
