@@ -19,9 +19,9 @@ struct RunPlanOptions {
   bool emitDetailedSnapshots = false;
   // The moment the run treats as now; the state's own date when absent.
   std::optional<DateTime> runStart;
-  // Runs as a simulation run does, to compare the two modes: no snapshots or summaries, same-time
-  // flows merged, and the schedule replayed from the one a first run left in the schedule cache.
-  // The result holds the terminal figures and the stop only; detailed snapshots are refused.
+  // Runs as a simulation run does, to compare the two modes: no snapshots or summaries, and
+  // same-time flows merged. The result holds the terminal figures and the stop only; detailed
+  // snapshots are refused.
   bool batchMode = false;
 };
 
