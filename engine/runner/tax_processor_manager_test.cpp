@@ -1325,19 +1325,17 @@ TEST_F(TaxProcessorTest, ABrokeragePaysTheTaxWhenCashIsSpent) {
   EXPECT_TRUE(manager().forYear(2030).isSettled());
 }
 
-// A preview whose trials work on the state itself, as the tax event's does, takes each trial back:
-// it prices the bill over the same two trials as a preview on copies, each selling the long-term
-// lot first, and leaves the holding, its basis and its ledger as they were.
-TEST_F(TaxProcessorTest, APreviewOnTheStateItselfLeavesItAsItWas) {
+// A preview prices the bill over two trials, each selling the long-term lot first, and leaves the
+// holding, its basis and its ledger as they were: a second preview, which would see anything the
+// first left behind, prices it the same.
+TEST_F(TaxProcessorTest, APreviewLeavesTheStateAsItWas) {
   holdBrokerageStockInTwoLots();
   record(salary(20000));
   const double bill = 2000 / 0.94;
 
-  // In place first, so that anything a trial left behind shows in the preview on copies too.
-  for (const bool inPlace : {true, false}) {
-    SCOPED_TRACE(inPlace);
-    const TaxSettlementPreview preview =
-        manager().forYear(2030).previewSettlement(state, kTaxTime, false, 0, nullptr, inPlace ? &state : nullptr);
+  for (const int round : {1, 2}) {
+    SCOPED_TRACE(round);
+    const TaxSettlementPreview preview = manager().forYear(2030).previewSettlement(state, kTaxTime, false);
     EXPECT_EQ(preview.settlementIterations, 2);
     EXPECT_NEAR(preview.amountToPay, bill, 0.01);
     EXPECT_NEAR(preview.fundingLongTermGain, 600, 1e-6);
