@@ -139,33 +139,23 @@ class RunEntities {
   // Cost bases by holding; a holding without one counts its own value as basis.
   const double* costBasis(EntityHandle handle) const { return costBases_.find(handle); }
   double* costBasis(EntityHandle handle) { return costBases_.find(handle); }
-  const double* costBasis(const std::string& id) const { return findById(costBases_, id); }
-  double* costBasis(const std::string& id) {
-    const std::optional<EntityHandle> handle = handles_->find(id);
-    return handle ? costBasis(*handle) : nullptr;
-  }
   // The basis, entered as 0 when the holding has none.
   double& costBasisEntry(EntityHandle handle) { return costBases_.entry(handle); }
   void setCostBasis(EntityHandle handle, double basis) { costBases_.set(handle, basis); }
-  void setCostBasis(const std::string& id, double basis) { setCostBasis(handles_->intern(id), basis); }
   void clearCostBases() { costBases_.clear(); }
 
   // Holding-period ledgers of stock and bond holdings.
   HoldingPeriodLedger* ledger(EntityHandle handle) { return ledgers_.find(handle); }
   const HoldingPeriodLedger* ledger(EntityHandle handle) const { return ledgers_.find(handle); }
-  const HoldingPeriodLedger* ledger(const std::string& id) const { return findById(ledgers_, id); }
   // The ledger, entered empty when the holding has none.
   HoldingPeriodLedger& ledgerEntry(EntityHandle handle) { return ledgers_.entry(handle); }
-  HoldingPeriodLedger& ledgerEntry(const std::string& id) { return ledgerEntry(handles_->intern(id)); }
   void eraseLedger(EntityHandle handle) { ledgers_.erase(handle); }
   void clearLedgers() { ledgers_.clear(); }
   size_t ledgerCount() const { return ledgers_.count(); }
 
   // The instant up to which each id's entity has been valued.
   const DateTime* lastValued(EntityHandle handle) const { return marks_.find(handle); }
-  const DateTime* lastValued(const std::string& id) const { return findById(marks_, id); }
   void setLastValued(EntityHandle handle, const DateTime& time) { marks_.set(handle, time); }
-  void setLastValued(const std::string& id, const DateTime& time) { setLastValued(handles_->intern(id), time); }
   void clearMarks() { marks_.clear(); }
   bool hasMarks() const { return marks_.count() > 0; }
 
@@ -196,12 +186,6 @@ class RunEntities {
     if (values_[handle] < 0) --valuesBelowZero_;
     if (value < 0) ++valuesBelowZero_;
     values_[handle] = value;
-  }
-  // The value of `id` in `values`, or null.
-  template <typename Values>
-  auto findById(Values& values, const std::string& id) const -> decltype(values.find(EntityHandle{})) {
-    const std::optional<EntityHandle> handle = handles_->find(id);
-    return handle ? values.find(*handle) : nullptr;
   }
   template <typename T>
   static void growTo(std::vector<T>& values, EntityHandle handle) {

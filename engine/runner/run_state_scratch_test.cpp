@@ -22,10 +22,10 @@ class RunStateScratchTest : public ::testing::Test {
   RunStateScratchTest() {
     run.entities.insertOrAssign("checking_cash", cash("checking_cash", 100));
     run.entities.insertOrAssign("brokerage_stock", cash("brokerage_stock", 5000));
-    run.entities.setCostBasis("brokerage_stock", 3000);
-    run.entities.ledgerEntry("brokerage_stock")
+    setCostBasisOf(run.entities, "brokerage_stock", 3000);
+    ledgerEntryOf(run.entities, "brokerage_stock")
         .addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 5000);
-    run.entities.setLastValued("checking_cash", DateTime::utc(2030, 6, 30));
+    setLastValuedOf(run.entities, "checking_cash", DateTime::utc(2030, 6, 30));
     run.keepDetail = true;
     run.periodDerived.push_back(cash("derived", 1));
   }
@@ -37,11 +37,11 @@ class RunStateScratchTest : public ::testing::Test {
     copy.entities.erase("checking_cash");
     copy.entities.insertOrAssign("checking_cash", cash("checking_cash", 0));
     copy.entities.setValue(*copy.entities.handleOf("brokerage_stock"), 2000);
-    copy.entities.setCostBasis("brokerage_stock", 1);
-    copy.entities.setCostBasis("other_stock", 2);
+    setCostBasisOf(copy.entities, "brokerage_stock", 1);
+    setCostBasisOf(copy.entities, "other_stock", 2);
     eraseLedger(copy.entities, "brokerage_stock");
-    copy.entities.ledgerEntry("other_stock").addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 9);
-    copy.entities.setLastValued("checking_cash", DateTime::utc(2030, 12, 31));
+    ledgerEntryOf(copy.entities, "other_stock").addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 9);
+    setLastValuedOf(copy.entities, "checking_cash", DateTime::utc(2030, 12, 31));
     copy.periodDerived.push_back(cash("sale", 2));
     copy.withdrawalAccumulator.insertOrAssign(WithdrawalAccountBucket::cash, 5);
     copy.keepDetail = true;
