@@ -7,6 +7,7 @@
 
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/financial_calculator.h"
+#include "engine/runner/run_entities_test_support.h"
 #include "engine/runner/withdrawal_test_support.h"
 #include "engine/state/casting.h"
 
@@ -61,7 +62,7 @@ class AssetLoansTest : public ::testing::Test {
     runner_ = makeWithdrawalRunner(
         {.cashAccounts = {cashAccount("everyday", 5000), cashAccount("loan", 5000)}, .policy = policy, .today = today});
     state_ = seededRunState(*runner_, true);
-    state_.entities.setLastValued(asset->id, lastValued);
+    setLastValuedOf(state_.entities, asset->id, lastValued);
     handleAssetEvent(*runner_, state_, CheckPointEvent(quarterEnd, asset, Frequency::quarterly, 555, quarterStart, {}),
                      *asset);
   }

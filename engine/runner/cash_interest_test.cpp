@@ -120,7 +120,7 @@ TEST(CashInterestTest, SecondAdvanceAccruesOnlySinceTheLastAndNeverBackwards) {
 TEST(CashInterestTest, ALaterInstantOfTheSameDayOnlyMovesTheValuationOn) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, true);
-  state.entities.setLastValued("bank_cash", DateTime::utc(2025, 6, 30, 10));
+  setLastValuedOf(state.entities, "bank_cash", DateTime::utc(2025, 6, 30, 10));
 
   advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
 
@@ -177,7 +177,7 @@ TEST(CashInterestTest, InterestFollowsTheAccountThatTakesItsCashIn) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, false);
   state.entities.insertOrAssign("savings", holding(EntityType::cash, "savings", 1000, Frequency::monthly));
-  state.entities.setLastValued("savings", DateTime::utc(2025, 5, 31, 23, 59, 59, 555));
+  setLastValuedOf(state.entities, "savings", DateTime::utc(2025, 5, 31, 23, 59, 59, 555));
 
   advanceCashEntityTo(*runner, state, "savings", juneEnd);
   runner->registerRuntimeHolding("savings", "roth");
@@ -221,7 +221,7 @@ TEST(RuntimeCashInterestTest, AdvancesOnlyRuntimeCashAndOnlyWithARate) {
   const auto seeded = [&](RunContext& runner) {
     RunState state = testing::seededRunState(runner, false);
     state.entities.insertOrAssign("income_pool", pool);
-    state.entities.setLastValued("income_pool", DateTime::utc(2025, 5, 31, 23, 59, 59));
+    setLastValuedOf(state.entities, "income_pool", DateTime::utc(2025, 5, 31, 23, 59, 59));
     return state;
   };
 

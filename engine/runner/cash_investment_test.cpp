@@ -38,7 +38,7 @@ TEST(CashInvestmentTest, StartWeightsSplitEveryPurchaseAndOpenShortTermLots) {
   EXPECT_EQ(valueOf(state, "checking_cash"), 4000.0);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 5600);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_bond_1"), 800);
-  EXPECT_DOUBLE_EQ(*state.entities.costBasis("brokerage_stock_0"), 600);
+  EXPECT_DOUBLE_EQ(*costBasisOf(state.entities, "brokerage_stock_0"), 600);
   const HoldingPeriodLedger& stockLedger = ledgerAt(state.entities, "brokerage_stock_0");
   EXPECT_DOUBLE_EQ(stockLedger.shortTermValue(), 600);
   EXPECT_DOUBLE_EQ(stockLedger.totalValue(), 5600);

@@ -8,6 +8,7 @@
 #include "engine/base/errors.h"
 #include "engine/runner/annual_contribution_limit.h"
 #include "engine/runner/auto_investment_test_support.h"
+#include "engine/runner/run_entities_test_support.h"
 
 namespace kestrova::engine {
 namespace {
@@ -112,8 +113,8 @@ TEST(CashPolicyExecutionTest, SettlementReportsSaleTaxesAsEffectsInsteadOfRecord
     const auto runner = makeInvestingRunner(household, {.cashPolicy = restoringPolicy({"ira", "brokerage"})});
     RunState state = seededRunState(*runner, false);
     // A third of the brokerage's value is basis; a third of it was bought less than a year ago.
-    state.entities.setCostBasis("brokerage_stock_0", 1000);
-    HoldingPeriodLedger& ledger = state.entities.ledgerEntry("brokerage_stock_0");
+    setCostBasisOf(state.entities, "brokerage_stock_0", 1000);
+    HoldingPeriodLedger& ledger = ledgerEntryOf(state.entities, "brokerage_stock_0");
     ledger.addAcquisition(DateTime::utc(2020, 1, 1), when, 2000);
     ledger.addAcquisition(DateTime::utc(2025, 2, 1), when, 1000);
 

@@ -60,10 +60,10 @@ RunState startState(RunContext& runner, bool keepDetail,
     state.entities = std::move(numbered);
   }
   for (const auto& [id, entity] : state.entities) {
-    state.entities.setCostBasis(id, entity->value);
+    setCostBasisOf(state.entities, id, entity->value);
     const EntityType type = entity->entityType();
     if (type == EntityType::stock || type == EntityType::bond) {
-      state.entities.ledgerEntry(id).addAcquisition(DateTime::utc(2020, 1, 1), testing::testRunStart, entity->value);
+      ledgerEntryOf(state.entities, id).addAcquisition(DateTime::utc(2020, 1, 1), testing::testRunStart, entity->value);
     }
   }
   return state;
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(FullAndLean, CheckpointPathTest, ::testing::Bool(),
 TEST_P(CheckpointPathTest, CheckpointNotAfterTheLastAccrualChangesNothingButTheAccrualMark) {
   const auto runner = makeRunner();
   RunState state = startState(*runner, keepDetail());
-  state.entities.setLastValued("growth_stock_0", secondQuarterEnd);
+  setLastValuedOf(state.entities, "growth_stock_0", secondQuarterEnd);
 
   EXPECT_EQ(checkpoint(*runner, state, "growth_stock_0", firstQuarterEnd), 0);
   EXPECT_EQ(state.entity("growth_stock_0")->value, 5000);
@@ -218,7 +218,7 @@ TEST_P(CheckpointPathTest, AScheduledNumberCountsOnlyInEntriesOfItsOwnSetUp) {
                      expectedStock(5000, testing::testRunStart, firstQuarterEnd, true).newValue);
     EXPECT_EQ(lastValuedAt(state.entities, "growth_stock_0"), firstQuarterEnd);
     EXPECT_EQ(state.entity(entryZero)->value, entryZeroValue);
-    EXPECT_EQ(state.entities.lastValued(entryZero), nullptr);
+    EXPECT_EQ(lastValuedOf(state.entities, entryZero), nullptr);
   }
 }
 
@@ -339,7 +339,7 @@ TEST_P(CheckpointPathTest, BondInterestOfHalfACentIsTaxedButNotReinvested) {
   const auto runner = makeRunner();
   RunState state = startState(*runner, keepDetail());
   state.entities.insertOrAssign("bonds_bond_0", holding(EntityType::bond, "bonds_bond_0", 0.68));
-  state.entities.setCostBasis("bonds_bond_0", 0.68);
+  setCostBasisOf(state.entities, "bonds_bond_0", 0.68);
   eraseLedger(state.entities, "bonds_bond_0");
 
   checkpoint(*runner, state, "bonds_bond_0", firstQuarterEnd);

@@ -88,17 +88,17 @@ TEST(HeldEntrySaleTest, SellsTheHoldingItsHandleNames) {
   for (const char* id : {"fund_1", "fund_2"}) {
     state.entities.insertOrAssign(
         id, std::make_shared<BasicEntity>(BasicEntity::stock(id, "Stock", 1000, Frequency::quarterly)));
-    state.entities.ledgerEntry(id).addAcquisition(DateTime::utc(2029, 1, 1), when, 1000);
+    ledgerEntryOf(state.entities, id).addAcquisition(DateTime::utc(2029, 1, 1), when, 1000);
   }
-  state.entities.setCostBasis("fund_1", 400);
-  state.entities.setCostBasis("fund_2", 900);
+  setCostBasisOf(state.entities, "fund_1", 400);
+  setCostBasisOf(state.entities, "fund_2", 900);
 
   // Sells 600 of 1000 on a basis of 900: 600 - 540 = 60 of gain, 360 of basis left.
   HoldingSale sale = sellFromHolding(state, *state.entities.handleOf("fund_2"), when, 600, true);
   EXPECT_DOUBLE_EQ(sale.longTermGain, 60);
-  EXPECT_DOUBLE_EQ(*state.entities.costBasis("fund_2"), 360);
+  EXPECT_DOUBLE_EQ(*costBasisOf(state.entities, "fund_2"), 360);
   EXPECT_DOUBLE_EQ(ledgerAt(state.entities, "fund_2").totalValue(), 400);
-  EXPECT_DOUBLE_EQ(*state.entities.costBasis("fund_1"), 400);
+  EXPECT_DOUBLE_EQ(*costBasisOf(state.entities, "fund_1"), 400);
   EXPECT_DOUBLE_EQ(ledgerAt(state.entities, "fund_1").totalValue(), 1000);
 
   // Sold out, the ledger goes.
@@ -106,7 +106,7 @@ TEST(HeldEntrySaleTest, SellsTheHoldingItsHandleNames) {
   EXPECT_DOUBLE_EQ(sale.longTermGain, 600);
   EXPECT_FALSE(hasLedger(state.entities, "fund_1"));
   EXPECT_DOUBLE_EQ(state.entities.value(*state.entities.handleOf("fund_1")), 0);
-  EXPECT_DOUBLE_EQ(*state.entities.costBasis("fund_1"), 0);
+  EXPECT_DOUBLE_EQ(*costBasisOf(state.entities, "fund_1"), 0);
 }
 
 // A run's stock, entered as the set-up made it, worth 1000 on a basis of 800; a sale changes the
@@ -115,7 +115,7 @@ class SaleOfTheRunsValuesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     state_.entities.insertOrAssign(stockId, setUp_);
-    state_.entities.setCostBasis(stockId, 800);
+    setCostBasisOf(state_.entities, stockId, 800);
   }
 
   // Sells 600, which realises 600 - 600 / 1000 * 800 = 120 of gain.
@@ -123,7 +123,7 @@ class SaleOfTheRunsValuesTest : public ::testing::Test {
     const HoldingSale sale = sellFromHolding(state, *state.entities.handleOf(stockId), when, 600, false);
     EXPECT_DOUBLE_EQ(sale.proceeds, 600);
     EXPECT_DOUBLE_EQ(sale.longTermGain, 120);
-    EXPECT_DOUBLE_EQ(*state.entities.costBasis(stockId), 320);
+    EXPECT_DOUBLE_EQ(*costBasisOf(state.entities, stockId), 320);
     EXPECT_DOUBLE_EQ(state.entity(stockId)->value, 400);
   }
 
@@ -149,7 +149,7 @@ TEST_F(SaleOfTheRunsValuesTest, PreviewCopyOfTheStateLeavesTheRunsValuesAlone) {
   RunState preview = state_;
   sell(preview);
   EXPECT_DOUBLE_EQ(state_.entity(stockId)->value, 1000);
-  EXPECT_DOUBLE_EQ(*state_.entities.costBasis(stockId), 800);
+  EXPECT_DOUBLE_EQ(*costBasisOf(state_.entities, stockId), 800);
   sell(state_);
   EXPECT_DOUBLE_EQ(preview.entity(stockId)->value, 400);
 }

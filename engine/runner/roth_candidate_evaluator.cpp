@@ -5,7 +5,6 @@
 #include "engine/base/thread_spares.h"
 #include "engine/runner/run_context.h"
 #include "engine/runner/run_state_scratch.h"
-#include "engine/runner/run_state_trial.h"
 
 namespace kestrova::engine {
 namespace {
@@ -43,18 +42,11 @@ const RothCandidateEvaluation& RothCandidateEvaluator::evaluate(int64_t candidat
 }
 
 RothCandidateEvaluation RothCandidateEvaluator::compute(int64_t candidate) {
-  if (candidate <= 0) return {0.0, processor_.previewSettlement(state_, time_, false, 0, calculator_, &state_)};
+  if (candidate <= 0) return {0.0, processor_.previewSettlement(state_, time_, false, 0, calculator_)};
   // The holdings and their bookkeeping as the run has them, with a period of their own, so that
-  // the candidate's sales leave the run untouched: on the run's own state under a trial, or on a
-  // copy when the candidate reaches a change the trial cannot take back.
-  RunStateScratch& scratch = run_.taxProcessorManager().scratch();
-  try {
-    const RunStateTrial trial(state_, scratch.trialLog(), false);
-    return convertAndSettle(state_, candidate);
-  } catch (const EntityTrialOutOfReach&) {
-    RunStateScratch::Lease lease(scratch);
-    return convertAndSettle(lease.copyOf(state_, true, false), candidate);
-  }
+  // the candidate's sales leave the run untouched.
+  RunStateScratch::Lease lease(run_.taxProcessorManager().scratch());
+  return convertAndSettle(lease.copyOf(state_, false), candidate);
 }
 
 RothCandidateEvaluation RothCandidateEvaluator::convertAndSettle(RunState& state, int64_t candidate) {
@@ -68,7 +60,7 @@ RothCandidateEvaluation RothCandidateEvaluator::convertAndSettle(RunState& state
     remaining -= taken;
   }
   if (converted > tolerance) depositIntoRothAccount(state, time_, conversion_.rothTargets.list(), converted);
-  return {converted, processor_.previewSettlement(state, time_, false, converted, calculator_, &state)};
+  return {converted, processor_.previewSettlement(state, time_, false, converted, calculator_)};
 }
 
 }  // namespace kestrova::engine

@@ -192,7 +192,7 @@ TEST(RothConversionAmountsTest, CandidatesReportNoInterestOfTheCashTheyDrawButTh
       planOf(2025, 2034, sections), start, PlanExecutionPrecision{}, std::nullopt,
       UserAccountContext{.users = {{.id = "alex", .birthYear = 1990}}, .primaryUserId = "alex", .countryCode = "CA"}));
   RunState state = seededRunState(*run, false);
-  state.entities.setLastValued("ira_cash_0", testRunStart);
+  setLastValuedOf(state.entities, "ira_cash_0", testRunStart);
   const auto strategy = std::make_shared<const EffectiveRateRothConversion>(conversionParams({"ira"}), 0.2);
   const ValidatedRothConversion conversion = *validateRothConversion(*run, state, *strategy);
 

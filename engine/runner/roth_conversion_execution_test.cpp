@@ -102,7 +102,7 @@ TEST(RothConversionExecutionTest, SourcesAreDrainedInOrderAndTheTotalLandsInTheR
   EXPECT_NEAR(valueOf(state, "roth_bond_1"), 250 + 1000, 1e-9);
   EXPECT_NEAR(valueOf(state, "bank_cash"), 100'000, 1e-9);
   // The deposit is a purchase: new basis and a new short-term lot.
-  EXPECT_NEAR(*state.entities.costBasis("roth_stock_0"), 3000, 1e-9);
+  EXPECT_NEAR(*costBasisOf(state.entities, "roth_stock_0"), 3000, 1e-9);
   EXPECT_NEAR(ledgerAt(state.entities, "roth_stock_0").shortTermValue(), 3000, 1e-9);
 }
 

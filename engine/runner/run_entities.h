@@ -12,7 +12,6 @@
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
 #include "engine/runner/entity_handles.h"
-#include "engine/runner/entity_trial_log.h"
 #include "engine/runner/handle_values.h"
 #include "engine/runner/holding_period_ledger.h"
 #include "engine/state/entity.h"
@@ -25,39 +24,18 @@ namespace kestrova::engine {
 // keeps its place. A copy shares the numbering, so handles taken from one answer in the other.
 //
 // An entry's values are plain numbers, changed in place; its entity holds the other fields, and an
-// entity with the values as they stand is made only when asked for. Copies share entities, never
-// values, so a preview works on a copy of a few vectors and the run's entries stay as they are: a
-// copy shares the run's whole list of entities until one of the two enters, removes or changes an
-// entity, so a copy that only sells and values copies no entity pointer. A trial needs no copy at
-// all: it works on the entries themselves and takes it back.
+// entity with the values as they stand is made only when asked for. A copy holds the same entities
+// with values of its own, so a preview works on a copy and drops it while the run's entries stay
+// as they are: an entity that either side changes is made anew on that side unless it alone holds
+// it.
 class RunEntities {
  public:
   static constexpr size_t absent = std::numeric_limits<size_t>::max();
-
-  // While a trial lasts, the entries change as usual and `log` keeps what they were: values,
-  // entities entered, replaced or removed, cost bases, ledgers, marks and the order. Clearing
-  // every entry, basis, ledger or mark throws EntityTrialOutOfReach before it is made. Its end
-  // takes every logged change back, latest first, so that the entries stand as they did, with
-  // their key revision of then (an entity made from the trial's values lags the values again). A
-  // trial within a trial shares its log and takes back only its own changes; copies are in none.
-  class Trial {
-   public:
-    Trial(RunEntities& entries, EntityTrialLog& log);
-    ~Trial();
-    Trial(const Trial&) = delete;
-    Trial& operator=(const Trial&) = delete;
-
-   private:
-    RunEntities& entries_;
-    EntityTrialLog::Start start_;
-    const EntityTrialLog::Start* outer_;
-  };
 
   RunEntities() : handles_(std::make_shared<EntityHandles>()) {}
   explicit RunEntities(std::shared_ptr<EntityHandles> handles) : handles_(std::move(handles)) {}
 
   EntityHandles& handles() const { return *handles_; }
-  bool inTrial() const { return trial_.log != nullptr; }
   const std::shared_ptr<EntityHandles>& sharedHandles() const { return handles_; }
 
   // The entries.
@@ -91,9 +69,9 @@ class RunEntities {
   double inflationAdjustedValue(EntityHandle handle) const { return adjustedValues_[handle]; }
   // The entry's entity for every field but its values, which may lag the entry's: its id, name,
   // kind, type, frequency, dates and sources.
-  const Entity& fields(EntityHandle handle) const { return *fields_[handle]; }
+  const Entity& fields(EntityHandle handle) const { return *entities_[handle]; }
   // The same as a source for the entities derived from the entry, which read no value of it.
-  const EntityPtr& fieldsSource(EntityHandle handle) const { return (*entities_)[handle]; }
+  const EntityPtr& fieldsSource(EntityHandle handle) const { return entities_[handle]; }
   // The entry's entity with its values as they stand, made when they changed since; valid until
   // the entry changes.
   const EntityPtr& entity(EntityHandle handle) const;
@@ -103,19 +81,15 @@ class RunEntities {
 
   // Gives a plain holding's entry the value `value`, as BasicEntity::copyWith({.value}) would.
   void setValue(EntityHandle handle, double value) {
-    if (trial_.log) [[unlikely]]
-      logValue(handle);
     storeValue(handle, value);
     lagging_[handle] = true;
   }
   void setInflationAdjustedValue(EntityHandle handle, double value) {
-    if (trial_.log) [[unlikely]]
-      logValue(handle);
     adjustedValues_[handle] = value;
     lagging_[handle] = true;
   }
   // Changes the entry's entity of kind T by `change(T&)` and takes its values from it: in place
-  // when the entry made the entity itself, nothing else holds it and no trial lasts, else on a copy.
+  // when the entry made the entity itself and nothing else holds it, else on a copy.
   template <typename T, typename Change>
   void change(EntityHandle handle, const Change& change) {
     T& writable = static_cast<T&>(writableEntity(handle));
@@ -164,66 +138,25 @@ class RunEntities {
 
   // Cost bases by holding; a holding without one counts its own value as basis.
   const double* costBasis(EntityHandle handle) const { return costBases_.find(handle); }
-  double* costBasis(EntityHandle handle) {
-    if (trial_.log) logBasis(handle);
-    return costBases_.find(handle);
-  }
-  const double* costBasis(const std::string& id) const { return findById(costBases_, id); }
-  double* costBasis(const std::string& id) {
-    const std::optional<EntityHandle> handle = handles_->find(id);
-    return handle ? costBasis(*handle) : nullptr;
-  }
+  double* costBasis(EntityHandle handle) { return costBases_.find(handle); }
   // The basis, entered as 0 when the holding has none.
-  double& costBasisEntry(EntityHandle handle) {
-    if (trial_.log) logBasis(handle);
-    return costBases_.entry(handle);
-  }
-  void setCostBasis(EntityHandle handle, double basis) {
-    if (trial_.log) logBasis(handle);
-    costBases_.set(handle, basis);
-  }
-  void setCostBasis(const std::string& id, double basis) { setCostBasis(handles_->intern(id), basis); }
-  void clearCostBases() {
-    refuseInTrial();
-    costBases_.clear();
-  }
+  double& costBasisEntry(EntityHandle handle) { return costBases_.entry(handle); }
+  void setCostBasis(EntityHandle handle, double basis) { costBases_.set(handle, basis); }
+  void clearCostBases() { costBases_.clear(); }
 
   // Holding-period ledgers of stock and bond holdings.
-  HoldingPeriodLedger* ledger(EntityHandle handle) {
-    if (trial_.log) logLedger(handle);
-    return ledgers_.find(handle);
-  }
+  HoldingPeriodLedger* ledger(EntityHandle handle) { return ledgers_.find(handle); }
   const HoldingPeriodLedger* ledger(EntityHandle handle) const { return ledgers_.find(handle); }
-  const HoldingPeriodLedger* ledger(const std::string& id) const { return findById(ledgers_, id); }
   // The ledger, entered empty when the holding has none.
-  HoldingPeriodLedger& ledgerEntry(EntityHandle handle) {
-    if (trial_.log) logLedger(handle);
-    return ledgers_.entry(handle);
-  }
-  HoldingPeriodLedger& ledgerEntry(const std::string& id) { return ledgerEntry(handles_->intern(id)); }
-  void eraseLedger(EntityHandle handle) {
-    if (trial_.log) logLedger(handle);
-    ledgers_.erase(handle);
-  }
-  void clearLedgers() {
-    refuseInTrial();
-    ledgers_.clear();
-  }
+  HoldingPeriodLedger& ledgerEntry(EntityHandle handle) { return ledgers_.entry(handle); }
+  void eraseLedger(EntityHandle handle) { ledgers_.erase(handle); }
+  void clearLedgers() { ledgers_.clear(); }
   size_t ledgerCount() const { return ledgers_.count(); }
 
   // The instant up to which each id's entity has been valued.
   const DateTime* lastValued(EntityHandle handle) const { return marks_.find(handle); }
-  const DateTime* lastValued(const std::string& id) const { return findById(marks_, id); }
-  void setLastValued(EntityHandle handle, const DateTime& time) {
-    if (trial_.log) [[unlikely]]
-      logMark(handle);
-    marks_.set(handle, time);
-  }
-  void setLastValued(const std::string& id, const DateTime& time) { setLastValued(handles_->intern(id), time); }
-  void clearMarks() {
-    refuseInTrial();
-    marks_.clear();
-  }
+  void setLastValued(EntityHandle handle, const DateTime& time) { marks_.set(handle, time); }
+  void clearMarks() { marks_.clear(); }
   bool hasMarks() const { return marks_.count() > 0; }
 
   // Iterates the entries as (id, entity) pairs in their order.
@@ -248,40 +181,11 @@ class RunEntities {
   Iterator end() const { return {*this, order_.size()}; }
 
  private:
-  // The trial these entries are in, if any, and where the innermost one began: a copy is in none,
-  // and an assignment keeps the target's.
-  struct TrialRef {
-    EntityTrialLog* log = nullptr;
-    const EntityTrialLog::Start* start = nullptr;
-    TrialRef() = default;
-    TrialRef(const TrialRef&) {}
-    TrialRef& operator=(const TrialRef&) { return *this; }
-  };
-
   // The one way a value is written, so that the count of values below zero stays right.
   void storeValue(EntityHandle handle, double value) {
     if (values_[handle] < 0) --valuesBelowZero_;
     if (value < 0) ++valuesBelowZero_;
     values_[handle] = value;
-  }
-  void refuseInTrial() const {
-    if (trial_.log) throw EntityTrialOutOfReach();
-  }
-  void logValue(EntityHandle handle);
-  // Logs the entry's entity too, before it is entered, replaced or removed.
-  void logEntity(EntityHandle handle);
-  void logBasis(EntityHandle handle);
-  void logLedger(EntityHandle handle);
-  void logMark(EntityHandle handle);
-  // The order, once per trial: its first change is the one to take back.
-  void logOrder();
-  void takeBackTrial(const EntityTrialLog::Start& start);
-
-  // The value of `id` in `values`, or null.
-  template <typename Values>
-  auto findById(Values& values, const std::string& id) const -> decltype(values.find(EntityHandle{})) {
-    const std::optional<EntityHandle> handle = handles_->find(id);
-    return handle ? values.find(*handle) : nullptr;
   }
   template <typename T>
   static void growTo(std::vector<T>& values, EntityHandle handle) {
@@ -290,20 +194,12 @@ class RunEntities {
   void renumberFrom(size_t position);
   // The entry's entity with its values, to be changed in place.
   Entity& writableEntity(EntityHandle handle);
-  // The entities by handle, this entries' own from then on: a list shared with a copy is copied
-  // first (the entities stay shared), and none is made until the first entry.
-  std::vector<EntityPtr>& ownEntities() const {
-    return entities_ != nullptr && entities_.use_count() == 1 ? *entities_ : takeEntities();
-  }
-  std::vector<EntityPtr>& takeEntities() const;
   void bumpRevision() { keyRevision_.value = ordered_map_detail::freshKeyRevision(); }
 
   std::shared_ptr<EntityHandles> handles_;
-  // By handle: the entry's entity (held in a list copies share until one writes it, and read
-  // through a plain pointer), its values, whether the entity lags them, and whether the entity is
-  // one these entries made and may change in place. Without entries there may be no list.
-  mutable std::shared_ptr<std::vector<EntityPtr>> entities_;
-  mutable std::vector<const Entity*> fields_;
+  // By handle: the entry's entity, its values, whether the entity lags them, and whether the
+  // entity is one these entries made and may change in place.
+  mutable std::vector<EntityPtr> entities_;
   std::vector<double> values_;
   // How many of values_ are below zero.
   size_t valuesBelowZero_ = 0;
@@ -316,7 +212,6 @@ class RunEntities {
   HandleValues<HoldingPeriodLedger> ledgers_;
   HandleValues<DateTime> marks_;
   ordered_map_detail::KeyRevision keyRevision_;
-  TrialRef trial_;
 };
 
 }  // namespace kestrova::engine

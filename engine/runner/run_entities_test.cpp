@@ -181,9 +181,9 @@ TEST_F(RunEntitiesTest, AnyValueBelowZeroSeesEveryWayAValueIsWritten) {
 }
 
 // The count behind the check follows a value back above zero on every path that writes one: a
-// value written below zero twice, a trial taken back across zero either way, an entity changed
-// back, a holding entered anew; an entry removed below zero leaves its value counted until its id
-// is entered again, and a copy's writes leave the original's count alone.
+// value written below zero twice, an entity changed back, a holding entered anew; an entry removed
+// below zero leaves its value counted until its id is entered again, and a copy's writes leave the
+// original's count alone.
 TEST_F(RunEntitiesTest, TheCountOfValuesBelowZeroFollowsEachValueBackAboveZero) {
   const EntityHandle a = *entities_.handleOf("a");
   const EntityHandle b = *entities_.handleOf("b");
@@ -201,24 +201,6 @@ TEST_F(RunEntitiesTest, TheCountOfValuesBelowZeroFollowsEachValueBackAboveZero) 
          e.setValue(a, 1);
        },
        false},
-      {"a trial below zero taken back",
-       [&](RunEntities& e) {
-         EntityTrialLog log;
-         const RunEntities::Trial trial(e, log);
-         e.setValue(a, -5);
-         e.setValue(b, -5);
-         EXPECT_TRUE(e.anyValueBelowZero());
-       },
-       false},
-      {"a trial above zero taken back",
-       [&](RunEntities& e) {
-         e.setValue(a, -5);
-         EntityTrialLog log;
-         const RunEntities::Trial trial(e, log);
-         e.setValue(a, 10);
-         EXPECT_FALSE(e.anyValueBelowZero());
-       },
-       true},
       {"an entity changed back",
        [&](RunEntities& e) {
          e.change<Entity>(b, setValueOf(-0.5));
@@ -288,24 +270,22 @@ TEST(RunEntitiesSetUpHandleTest, ASetUpsNumberFindsTheIdOnlyInEntriesNumberedFro
   EXPECT_EQ(ownNumbers.handleOf("a", a), std::nullopt);
 }
 
-// A preview's copy shares the run's entities: values, bases and ledgers changed in it hand out the
-// run's own entities, no pointer copied, and what it enters, removes or changes (an entity the run
-// made and could change in place too) stays in the copy, as the run's changes stay out of it.
-TEST_F(RunEntitiesTest, ACopySharesTheEntitiesAndEachSideKeepsWhatItChanges) {
+// A preview's copy holds the run's entities: values, bases and ledgers changed in it hand out the
+// run's own entities, and what it enters, removes or changes (an entity the run made and could
+// change in place too) stays in the copy, as the run's changes stay out of it.
+TEST_F(RunEntitiesTest, ACopyHoldsTheEntitiesAndEachSideKeepsWhatItChanges) {
   const EntityHandle a = *entities_.handleOf("a");
   const EntityHandle c = *entities_.handleOf("c");
   const auto setValueOf = [](double value) { return [value](Entity& entity) { entity.value = value; }; };
   entities_.change<Entity>(c, setValueOf(50));
   const Entity* runA = &entities_.fields(a);
   const Entity* runC = &entities_.fields(c);
-  const long holdersOfA = entities_.fieldsSource(a).use_count();
   {
     RunEntities copy = entities_;
     copy.setValue(a, 40);
     copy.costBasisEntry(a) = 30;
     copy.ledgerEntry(a).addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 40);
     EXPECT_EQ(&copy.fields(a), runA);
-    EXPECT_EQ(entities_.fieldsSource(a).use_count(), holdersOfA);
 
     RunEntities nested = copy;
     nested.change<Entity>(c, setValueOf(7));
@@ -387,166 +367,6 @@ TEST(RunEntitiesNetWorthTest, SumsInTheEntriesOrderWithDebtsTakenOff) {
   EXPECT_NE(entities.netWorth(), 0.3 + 0.2 + 0.1);
   entities.insertOrAssign("card", debt("card", 1));
   EXPECT_EQ(entities.netWorth(), 0.1 + 0.2 + 0.3 - 1);
-}
-
-// A trial changes values, cost bases and ledgers in place and takes them back at its end: a value
-// changed twice, a basis and a ledger it entered, a ledger it drew on and then removed, and an
-// entity made meanwhile from the trial's value, which shows the old value again afterwards.
-TEST_F(RunEntitiesTest, ATrialTakesBackWhatItChanged) {
-  const EntityHandle a = *entities_.handleOf("a");
-  const EntityHandle b = *entities_.handleOf("b");
-  const EntityHandle c = *entities_.handleOf("c");
-  const DateTime bought = DateTime::utc(2030, 6, 1);
-  entities_.setCostBasis(a, 40);
-  entities_.ledgerEntry(a).addAcquisition(bought, bought, 100);
-  EntityTrialLog log;
-  {
-    const RunEntities::Trial trial(entities_, log);
-    entities_.setValue(a, 25);
-    entities_.costBasisEntry(a) = 10;
-    entities_.ledgerEntry(a).consume(DateTime::utc(2030, 7, 1), 75);
-    entities_.setValue(a, 0);
-    entities_.eraseLedger(a);
-    entities_.costBasisEntry(b) = 0;
-    entities_.ledgerEntry(b).addAcquisition(bought, bought, 100);
-    entities_.setValue(c, 60);
-    EXPECT_EQ(entities_.entity(c)->value, 60);
-    EXPECT_EQ(entities_.netWorth(), 160);
-  }
-  EXPECT_FALSE(entities_.inTrial());
-  EXPECT_EQ(entities_.value(a), 100);
-  EXPECT_EQ(entities_.value(c), 100);
-  EXPECT_EQ(entities_.entity(c)->value, 100);
-  EXPECT_EQ(entities_.netWorth(), 300);
-  EXPECT_EQ(costBasisAt(entities_, "a"), 40);
-  EXPECT_EQ(entities_.costBasis(b), nullptr);
-  EXPECT_EQ(ledgerAt(entities_, "a").shortTermValue(), 100);
-  EXPECT_EQ(entities_.ledger(b), nullptr);
-  EXPECT_EQ(entities_.ledgerCount(), 1u);
-}
-
-// A trial takes back every other kind of change too, and the key revision with it: an entry
-// entered, one assigned an entity of another kind, one removed, the entries hidden and shown, an
-// entity changed in place, an inflation-adjusted value, marks (one on an id the entries never
-// held) and a basis set anew. Each change shows in what the entries answer during the trial, so
-// a restore that is missing shows afterwards.
-TEST_F(RunEntitiesTest, ATrialTakesBackEveryKindOfChange) {
-  const EntityHandle a = *entities_.handleOf("a");
-  const EntityHandle b = *entities_.handleOf("b");
-  const EntityHandle c = *entities_.handleOf("c");
-  const DateTime valued = DateTime::utc(2030, 3, 31);
-  entities_.setLastValued(a, valued);
-  entities_.setInflationAdjustedValue(a, 80);
-  entities_.setCostBasis(b, 40);
-  const uint64_t revision = entities_.keyRevision();
-  const EntityPtr entityA = entities_.entity(a);
-  const EntityPtr entityB = entities_.entity(b);
-  const EntityPtr entityC = entities_.entity(c);
-  EntityTrialLog log;
-  {
-    const RunEntities::Trial trial(entities_, log);
-    entities_.insertOrAssign("d", cash("d", 7));
-    entities_.insertOrAssign(b, cash("b", 5));
-    EXPECT_TRUE(entities_.erase("c"));
-    const std::vector<EntityHandle> full = entities_.showOnly({a});
-    entities_.setValue(a, 30);
-    entities_.showAgain(full);
-    entities_.change<BasicEntity>(a, [](BasicEntity& entity) { entity.name = "renamed"; });
-    entities_.setInflationAdjustedValue(a, 9);
-    entities_.setLastValued(a, DateTime::utc(2030, 6, 30));
-    entities_.setLastValued("e", DateTime::utc(2030, 6, 30));
-    entities_.setCostBasis(b, 1);
-    EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "d"}));
-    EXPECT_EQ(entities_.fields(a).name, "renamed");
-    EXPECT_EQ(entities_.fields(b).entityType(), EntityType::cash);
-    EXPECT_EQ(entities_.netWorth(), 30 + 5 + 7);
-  }
-  EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(entities_.positionOf(c), 2u);
-  EXPECT_FALSE(entities_.contains("d"));
-  EXPECT_EQ(entities_.keyRevision(), revision);
-  EXPECT_EQ(entities_.entity(a), entityA);
-  EXPECT_EQ(entities_.entity(b), entityB);
-  EXPECT_EQ(entities_.entity(c), entityC);
-  EXPECT_EQ(entities_.fields(a).name, "a");
-  EXPECT_EQ(entities_.netWorth(), 300);
-  EXPECT_EQ(entities_.inflationAdjustedValue(a), 80);
-  EXPECT_EQ(lastValuedAt(entities_, "a"), valued);
-  EXPECT_EQ(entities_.lastValued("e"), nullptr);
-  EXPECT_EQ(costBasisAt(entities_, "b"), 40);
-}
-
-// A trial within a trial takes back only its own changes, the outer one's stay until it ends.
-TEST_F(RunEntitiesTest, ATrialWithinATrialTakesBackOnlyItsOwn) {
-  const EntityHandle a = *entities_.handleOf("a");
-  const EntityHandle b = *entities_.handleOf("b");
-  const DateTime bought = DateTime::utc(2030, 6, 1);
-  EntityTrialLog log;
-  {
-    const RunEntities::Trial outer(entities_, log);
-    entities_.setValue(a, 50);
-    entities_.insertOrAssign("d", stock("d", 20));
-    entities_.ledgerEntry(b).addAcquisition(bought, bought, 100);
-    const uint64_t outerRevision = entities_.keyRevision();
-    {
-      const RunEntities::Trial inner(entities_, log);
-      entities_.setValue(a, 10);
-      entities_.erase("d");
-      entities_.insertOrAssign("e", stock("e", 1));
-      entities_.ledgerEntry(b).consume(DateTime::utc(2030, 7, 1), 100);
-      entities_.eraseLedger(b);
-    }
-    EXPECT_TRUE(entities_.inTrial());
-    EXPECT_EQ(entities_.value(a), 50);
-    EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(entities_.keyRevision(), outerRevision);
-    EXPECT_EQ(ledgerAt(entities_, "b").shortTermValue(), 100);
-    EntityTrialLog other;
-    EXPECT_THROW(static_cast<void>(RunEntities::Trial(entities_, other)), ArgumentError);
-  }
-  EXPECT_FALSE(entities_.inTrial());
-  EXPECT_EQ(entities_.value(a), 100);
-  EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(entities_.ledger(b), nullptr);
-}
-
-// A trial refuses, before anything changes, what it could not take back; afterwards the change
-// goes through. A copy made during one is in none.
-TEST_F(RunEntitiesTest, ATrialRefusesWhatItCannotTakeBack) {
-  const EntityHandle a = *entities_.handleOf("a");
-  entities_.setCostBasis(a, 40);
-  entities_.ledgerEntry(a).addAcquisition(DateTime::utc(2030, 6, 1), DateTime::utc(2030, 6, 1), 100);
-  entities_.setLastValued(a, DateTime::utc(2030, 3, 31));
-  const std::vector<std::pair<const char*, std::function<void()>>> changes{
-      {"clear the entries", [&] { entities_.clear(); }},
-      {"clear the bases", [&] { entities_.clearCostBases(); }},
-      {"clear the ledgers", [&] { entities_.clearLedgers(); }},
-      {"clear the marks", [&] { entities_.clearMarks(); }},
-  };
-  const uint64_t revision = entities_.keyRevision();
-  EntityTrialLog log;
-  for (const auto& [name, change] : changes) {
-    SCOPED_TRACE(name);
-    {
-      const RunEntities::Trial trial(entities_, log);
-      EXPECT_THROW(change(), EntityTrialOutOfReach);
-    }
-    EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(entities_.keyRevision(), revision);
-    EXPECT_EQ(costBasisCount(entities_), 1u);
-    EXPECT_EQ(entities_.ledgerCount(), 1u);
-    EXPECT_TRUE(entities_.hasMarks());
-  }
-  entities_.clearMarks();
-  EXPECT_FALSE(entities_.hasMarks());
-
-  const RunEntities::Trial trial(entities_, log);
-  entities_.setValue(a, 30);
-  RunEntities copy = entities_;
-  EXPECT_FALSE(copy.inTrial());
-  copy.insertOrAssign("d", stock("d"));
-  EXPECT_EQ(copy.value(a), 30);
-  EXPECT_EQ(copy.size(), 4u);
 }
 
 }  // namespace

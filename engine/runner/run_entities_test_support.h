@@ -3,6 +3,7 @@
 // Reading a run's entities by id in tests, failing where an id has no entry.
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -10,23 +11,57 @@
 
 namespace kestrova::engine {
 
+// The holding data of `id`, null when the numbering has not met the id or the holding has none.
+inline const double* costBasisOf(const RunEntities& entities, const std::string& id) {
+  const std::optional<EntityHandle> handle = entities.handles().find(id);
+  return handle ? entities.costBasis(*handle) : nullptr;
+}
+
+inline double* costBasisOf(RunEntities& entities, const std::string& id) {
+  const std::optional<EntityHandle> handle = entities.handles().find(id);
+  return handle ? entities.costBasis(*handle) : nullptr;
+}
+
+inline const HoldingPeriodLedger* ledgerOf(const RunEntities& entities, const std::string& id) {
+  const std::optional<EntityHandle> handle = entities.handles().find(id);
+  return handle ? entities.ledger(*handle) : nullptr;
+}
+
+inline const DateTime* lastValuedOf(const RunEntities& entities, const std::string& id) {
+  const std::optional<EntityHandle> handle = entities.handles().find(id);
+  return handle ? entities.lastValued(*handle) : nullptr;
+}
+
+// The same set, numbering the id when it is new.
+inline void setCostBasisOf(RunEntities& entities, const std::string& id, double basis) {
+  entities.setCostBasis(entities.handles().intern(id), basis);
+}
+
+inline HoldingPeriodLedger& ledgerEntryOf(RunEntities& entities, const std::string& id) {
+  return entities.ledgerEntry(entities.handles().intern(id));
+}
+
+inline void setLastValuedOf(RunEntities& entities, const std::string& id, const DateTime& time) {
+  entities.setLastValued(entities.handles().intern(id), time);
+}
+
 inline double costBasisAt(const RunEntities& entities, const std::string& id) {
-  if (const double* basis = entities.costBasis(id)) return *basis;
+  if (const double* basis = costBasisOf(entities, id)) return *basis;
   throw std::out_of_range("no cost basis: " + id);
 }
 
 inline const HoldingPeriodLedger& ledgerAt(const RunEntities& entities, const std::string& id) {
-  if (const HoldingPeriodLedger* ledger = entities.ledger(id)) return *ledger;
+  if (const HoldingPeriodLedger* ledger = ledgerOf(entities, id)) return *ledger;
   throw std::out_of_range("no ledger: " + id);
 }
 
 inline const DateTime& lastValuedAt(const RunEntities& entities, const std::string& id) {
-  if (const DateTime* mark = entities.lastValued(id)) return *mark;
+  if (const DateTime* mark = lastValuedOf(entities, id)) return *mark;
   throw std::out_of_range("not valued: " + id);
 }
 
 inline bool hasLedger(const RunEntities& entities, const std::string& id) {
-  return entities.ledger(id) != nullptr;
+  return ledgerOf(entities, id) != nullptr;
 }
 
 inline void eraseLedger(RunEntities& entities, const std::string& id) {

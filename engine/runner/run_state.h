@@ -36,7 +36,7 @@ struct RunState {
   std::vector<EntityPtr> periodTaxEntities;
   // The tax expenses of the current period kept as figures, in their places among
   // periodTaxEntities, and the first federal computation kept so; filled while keepDetail and
-  // yieldsAsFigures hold, by the run's tax events alone: no trial or preview's copy has them.
+  // yieldsAsFigures hold, by the run's tax events alone: no preview's copy has them.
   std::vector<PeriodTaxFigure> periodTaxes;
   std::optional<PeriodFederalComputation> periodFederalComputation;
   // The holdings' yields of the current period that the lean valuation kept as figures, in their
@@ -58,8 +58,9 @@ struct RunState {
   // Nothing the run keeps reads the entities a checkpoint derives, only their figures: the lean
   // valuation runs even while keepDetail holds, and keeps the figures in periodYields.
   bool yieldsAsFigures = false;
-  // A preview's copy of the run's holdings, which the run never takes over: the interest booked
-  // on its cash reaches no tax year, or the year would count it once more when the run books it.
+  // Set on a settlement preview's copy of the run's holdings when it is made (the run never takes
+  // the copy over): the interest booked on its cash reaches no tax year, or the year would count
+  // it once more when the run books it.
   bool previewCopy = false;
 
   // The entity under `id`, or null.

@@ -26,19 +26,22 @@ RunStateScratch::Lease::~Lease() {
   owner_.spares_.push_back(std::move(copy_));
 }
 
-RunState& RunStateScratch::Lease::copyOf(const RunState& state, bool withAccrualMarks, bool previewCopy) {
+RunState& RunStateScratch::Lease::copyOf(const RunState& state, bool previewCopy) {
   RunState& copy = *copy_;
   // Assigning vectors reuses their storage and the ledgers' lots.
   copy.entities = state.entities;
-  if (!withAccrualMarks) copy.entities.clearMarks();
   copy.periodDerived.clear();
   copy.periodTaxEntities.clear();
+  copy.periodTaxes.clear();
+  copy.periodFederalComputation.reset();
   copy.periodYields.clear();
   copy.yieldSources.clear();
   copy.periodExpenses.clear();
   copy.periodIncomes.clear();
   copy.withdrawalAccumulator.clear();
   copy.keepDetail = false;
+  copy.keepEntityDetails = false;
+  copy.yieldsAsFigures = false;
   copy.previewCopy = previewCopy;
   return copy;
 }

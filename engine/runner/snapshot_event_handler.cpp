@@ -106,7 +106,8 @@ InvestmentAccountPtr projectSummaryAccount(const InvestmentSummaryAccount& accou
     const bool basic = isa<BasicEntity>(current.fields);
     add(basic ? current.fields.entityType() : holding->entityType(), current.value);
     if (!basic || !isHoldingType(current.fields.entityType())) continue;
-    if (const double* basis = entities.costBasis(holding->id)) {
+    const std::optional<EntityHandle> numbered = entities.handles().find(holding->id);
+    if (const double* basis = numbered ? entities.costBasis(*numbered) : nullptr) {
       basisSum += *basis;
       basisFound = true;
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/runner/run_entities_test_support.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
@@ -148,7 +149,7 @@ struct SnapshotEventHandlerTest : ::testing::Test {
     const SnapshotEventHandler handler(start, resolver, lookupOwners);
     RunEntities runEntities;
     for (const auto& [id, entity] : entities) runEntities.insertOrAssign(id, entity);
-    for (const auto& [id, basis] : costBasis) runEntities.setCostBasis(id, basis);
+    for (const auto& [id, basis] : costBasis) setCostBasisOf(runEntities, id, basis);
     return handler.handleSnapshotEvent(inputsFor(runEntities, outputs, periodStart));
   }
 

@@ -502,8 +502,6 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunSta
             policy_.ruleViewFor(expenseType));
   call.run();
   if (call.remaining() > kMoneyTolerance) {
-    // The cover may enter the income cash pool and book its interest, more than a trial takes back.
-    if (coverShortfall_ && state.entities.inTrial()) throw EntityTrialOutOfReach();
     if (!(coverShortfall_ && coverShortfall_(state, time, call.remaining()))) {
       throw InsufficientFundsError("tax payment", amount, call.remaining(), time, strategyName(call.strategy()));
     }

@@ -28,11 +28,10 @@ namespace kestrova::engine {
 // returns what the payment produced instead, so the settlement can tax it.
 //
 // A funding works on the entities, cost basis and holding-period ledgers of the state it is given
-// (the run's, a copy of them in a preview, or the run's own under a trial, which takes them back)
-// and changes them in place, step by step; nothing is undone when it fails. Under a trial, a
-// shortfall for the shortfall cover throws EntityTrialOutOfReach instead. Cash leaves through `withdraw`, which lowers
-// the cash entity's value and returns what it moved; an empty `withdraw` lowers the entry's value in place by what it
-// takes, as a trial on a copy does, without looking the entry up again.
+// (the run's, or a copy of them in a preview) and changes them in place, step by step; nothing is
+// undone when it fails. Cash leaves through `withdraw`, which lowers the cash entity's value and
+// returns what it moved; an empty `withdraw` lowers the entry's value in place by what it takes, as
+// a trial on a copy does, without looking the entry up again.
 class TaxPortfolioFunding {
  public:
   // An account or entity id a strategy draws on, with what the tables and the index hold for it,

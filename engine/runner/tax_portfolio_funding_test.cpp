@@ -38,7 +38,7 @@ class TaxPortfolioFundingTest : public ::testing::Test {
 
   void hold(const BasicEntity& entity, std::optional<double> basis = std::nullopt) {
     state.entities.insertOrAssign(entity.id, std::make_shared<const BasicEntity>(entity));
-    if (basis) state.entities.setCostBasis(entity.id, *basis);
+    if (basis) setCostBasisOf(state.entities, entity.id, *basis);
   }
 
   double valueOf(const std::string& id) const { return state.entity(id)->value; }
@@ -101,7 +101,7 @@ TEST_F(TaxPortfolioFundingTest, ASaleCountsGainsOnlyForTaxableHoldingsAndTheLedg
     state = RunState{};
     derived.clear();
     hold(BasicEntity::create(c.kind, c.holding, c.holding, 1000), 400);
-    state.entities.ledgerEntry(c.holding).addAcquisition(DateTime::utc(2030, 6, 1), DateTime::utc(2030, 6, 1), 1000);
+    ledgerEntryOf(state.entities, c.holding).addAcquisition(DateTime::utc(2030, 6, 1), DateTime::utc(2030, 6, 1), 1000);
 
     const TaxFundingLiquidationResult result = pay(600);
 

@@ -10,7 +10,7 @@
 
 #include "engine/base/thread_spares.h"
 #include "engine/runner/holding_accounts.h"
-#include "engine/runner/run_state_trial.h"
+#include "engine/runner/run_state_scratch.h"
 #include "engine/runner/settlement_search.h"
 #include "engine/runner/tax_portfolio_funding.h"
 #include "engine/state/basic_entity.h"
@@ -504,16 +504,15 @@ UsaBreakdownPreview TaxProcessor::usaBreakdownPreview() {
 
 TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, const DateTime& time, bool retainDerived,
                                                      double additionalOrdinaryIncome,
-                                                     const TaxCalculatorPtr& calculatorOverride, RunState* own) {
+                                                     const TaxCalculatorPtr& calculatorOverride) {
   TaxPortfolioFunding funding = this->funding();
-  return previewSettlementThrough(funding, state, time, retainDerived, additionalOrdinaryIncome, calculatorOverride,
-                                  own);
+  return previewSettlementThrough(funding, state, time, retainDerived, additionalOrdinaryIncome, calculatorOverride);
 }
 
 TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding& funding, const RunState& state,
                                                             const DateTime& time, bool retainDerived,
                                                             double additionalOrdinaryIncome,
-                                                            const TaxCalculatorPtr& calculatorOverride, RunState* own) {
+                                                            const TaxCalculatorPtr& calculatorOverride) {
   const TaxCalculatorPtr calculator = calculatorOverride ? calculatorOverride : this->calculator();
   const TaxCalculatorKind::Kind kind = previewCalculatorKind_.of(*calculator);
   const UsTaxRulePackCalculator* usCalculator = kind.rulePack;
@@ -534,7 +533,6 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
     if (currentKey) memo.add(*currentKey, std::move(*held));
     currentKey = nextKey;
   };
-  // Read before a trial on the state sets it aside.
   const bool keepEntityDetails = state.keepEntityDetails;
   // A run that keeps only what summaries read keeps a US settlement's expenses as figures.
   const bool expenseFiguresKept = retainDerived && state.yieldsAsFigures && usCalculator != nullptr;
@@ -655,28 +653,8 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
       if (refund > 0) depositRefundInto(trial, funding, *setup_.params->withdrawalPolicy, time, refund);
       effects = setup_.params->cashPolicySettlement(trial, time, {.logActions = false, .keepPeriodDerived = false});
     };
-    // Taken back at the end of the iteration.
-    std::optional<RunStateTrial> inPlace;
-    bool tried = false;
-    if (own != nullptr) {
-      inPlace.emplace(*own, setup_.scratch->trialLog(), true);
-      try {
-        fundAndSettle(*own);
-        tried = true;
-      } catch (const EntityTrialOutOfReach&) {
-        inPlace.reset();
-        fundingResult = {};
-        effects = {};
-        fundingFailure = nullptr;
-        failureMessage.clear();
-      }
-    }
-    if (!tried) {
-      if (!scratchLease) scratchLease.emplace(*setup_.scratch);
-      // A cash policy pass on the copies values cash from where the run left it; nothing else
-      // reads the accrual marks.
-      fundAndSettle(scratchLease->copyOf(state, hasCashPolicySettlement, true));
-    }
+    if (!scratchLease) scratchLease.emplace(*setup_.scratch);
+    fundAndSettle(scratchLease->copyOf(state, true));
     if (fundingFailure) {
       const double refund =
           hasCashPolicySettlement ? std::max(0.0, withholdingTotal_ - current.incomeTaxLiability()) : 0;
@@ -727,8 +705,8 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
   TaxEventProcessingResult result;
   // The trials and the payment share one funding, which keeps what they work out alike.
   TaxPortfolioFunding funding = this->funding();
-  result.calculationMicros = timed(
-      timing, [&] { preview = previewSettlementThrough(funding, state, time, state.keepDetail, 0, nullptr, &state); });
+  result.calculationMicros =
+      timed(timing, [&] { preview = previewSettlementThrough(funding, state, time, state.keepDetail, 0, nullptr); });
   if (!preview.isFundable) {
     if (preview.failure) std::rethrow_exception(preview.failure);
     throw StateError(preview.failureMessage.value_or("Unable to fund tax settlement."));

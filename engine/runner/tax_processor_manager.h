@@ -159,14 +159,13 @@ class TaxProcessor {
   TaxEventProcessingResult handleTaxEvent(const TaxEvent& event, RunState& state, const TaxCashMove& deposit,
                                           const TaxCashMove& withdraw);
   // The settlement of the year at `time` worked out on copies of the state's entities, cost basis
-  // and holding ledgers, or on the entries of `own`, `state` itself when given, under trials that
-  // take back what they changed: the state ends as it was. `additionalOrdinaryIncome` above 0.01
+  // and holding ledgers: the state stays as it is. `additionalOrdinaryIncome` above 0.01
   // is taxed as extra ordinary income and keeps the last-resort accounts closed;
   // `calculatorOverride` replaces the year's calculator. Throws StateError when no liability is
   // found within 32 iterations.
   TaxSettlementPreview previewSettlement(const RunState& state, const DateTime& time, bool retainDerived,
                                          double additionalOrdinaryIncome = 0,
-                                         const TaxCalculatorPtr& calculatorOverride = nullptr, RunState* own = nullptr);
+                                         const TaxCalculatorPtr& calculatorOverride = nullptr);
   // The year's calculator, asked anew on every use.
   TaxCalculatorPtr calculator() const;
   UsaBreakdownPreview usaBreakdownPreview();
@@ -204,12 +203,11 @@ class TaxProcessor {
   // `funding` produced, added in that order as the calculator adds up the entities of their records.
   double flatTaxableIncome(double extraIncome, const TaxFundingLiquidationResult& funding);
   TaxPortfolioFunding funding();
-  // previewSettlement drawing its trials through `funding`. `own`, when given, is `state` itself:
-  // a trial without a cash policy pass then draws on its entries and takes back what it changed.
+  // previewSettlement drawing its trials through `funding`.
   TaxSettlementPreview previewSettlementThrough(TaxPortfolioFunding& funding, const RunState& state,
                                                 const DateTime& time, bool retainDerived,
                                                 double additionalOrdinaryIncome,
-                                                const TaxCalculatorPtr& calculatorOverride, RunState* own = nullptr);
+                                                const TaxCalculatorPtr& calculatorOverride);
 
   // Adds the flow to the year's totals, and forgets the figures worked out of the flows so far.
   void addToTotals(const TaxableFlow& flow) {

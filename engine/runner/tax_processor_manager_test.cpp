@@ -79,7 +79,7 @@ class TaxProcessorTest : public ::testing::Test {
   void holdStock(const std::string& id, double value, double basis) {
     state.entities.insertOrAssign(
         id, std::make_shared<const BasicEntity>(BasicEntity::stock(id, id, value, Frequency::monthly)));
-    state.entities.setCostBasis(id, basis);
+    setCostBasisOf(state.entities, id, basis);
   }
 
   // No cash, and a brokerage stock of 10,000 at a basis of 4,000: 1,000 held long-term, 9,000
@@ -87,7 +87,7 @@ class TaxProcessorTest : public ::testing::Test {
   void holdBrokerageStockInTwoLots() {
     holdCash("checking_cash", 0);
     holdStock("brokerage_stock", 10000, 4000);
-    HoldingPeriodLedger& ledger = state.entities.ledgerEntry("brokerage_stock");
+    HoldingPeriodLedger& ledger = ledgerEntryOf(state.entities, "brokerage_stock");
     ledger.addAcquisition(DateTime::utc(2020, 1, 1), DateTime::utc(2030, 1, 1), 1000);
     ledger.addAcquisition(DateTime::utc(2030, 6, 1), DateTime::utc(2030, 6, 1), 9000);
   }
@@ -1071,8 +1071,8 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
                                 std::make_shared<const BasicEntity>(BasicEntity::cash("checking_cash", "c", 1000)));
     run.entities.insertOrAssign("brokerage_stock", std::make_shared<const BasicEntity>(BasicEntity::stock(
                                                        "brokerage_stock", "s", 10000, Frequency::monthly)));
-    run.entities.setCostBasis("brokerage_stock", 4000);
-    run.entities.ledgerEntry("brokerage_stock")
+    setCostBasisOf(run.entities, "brokerage_stock", 4000);
+    ledgerEntryOf(run.entities, "brokerage_stock")
         .addAcquisition(DateTime::utc(2020, 1, 1), DateTime::utc(2030, 1, 1), 10000);
     TaxProcessorManager taxes(params);
     for (const RecordPeriodIncomeParams& fields : records) {
@@ -1115,8 +1115,8 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfExtraIncomeAndOfAFundingIsTheFlatTaxOfTheir
                                 std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash_0", "i", 500)));
     run.entities.insertOrAssign("brokerage_stock", std::make_shared<const BasicEntity>(BasicEntity::stock(
                                                        "brokerage_stock", "s", 10000, Frequency::monthly)));
-    run.entities.setCostBasis("brokerage_stock", 4000);
-    run.entities.ledgerEntry("brokerage_stock")
+    setCostBasisOf(run.entities, "brokerage_stock", 4000);
+    ledgerEntryOf(run.entities, "brokerage_stock")
         .addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 10000);
     policy->preferredCashEntityIds = {"ira_cash_0"};
     TaxProcessorManager taxes(params);
@@ -1325,19 +1325,17 @@ TEST_F(TaxProcessorTest, ABrokeragePaysTheTaxWhenCashIsSpent) {
   EXPECT_TRUE(manager().forYear(2030).isSettled());
 }
 
-// A preview whose trials work on the state itself, as the tax event's does, takes each trial back:
-// it prices the bill over the same two trials as a preview on copies, each selling the long-term
-// lot first, and leaves the holding, its basis and its ledger as they were.
-TEST_F(TaxProcessorTest, APreviewOnTheStateItselfLeavesItAsItWas) {
+// A preview prices the bill over two trials, each selling the long-term lot first, and leaves the
+// holding, its basis and its ledger as they were: a second preview, which would see anything the
+// first left behind, prices it the same.
+TEST_F(TaxProcessorTest, APreviewLeavesTheStateAsItWas) {
   holdBrokerageStockInTwoLots();
   record(salary(20000));
   const double bill = 2000 / 0.94;
 
-  // In place first, so that anything a trial left behind shows in the preview on copies too.
-  for (const bool inPlace : {true, false}) {
-    SCOPED_TRACE(inPlace);
-    const TaxSettlementPreview preview =
-        manager().forYear(2030).previewSettlement(state, kTaxTime, false, 0, nullptr, inPlace ? &state : nullptr);
+  for (const int round : {1, 2}) {
+    SCOPED_TRACE(round);
+    const TaxSettlementPreview preview = manager().forYear(2030).previewSettlement(state, kTaxTime, false);
     EXPECT_EQ(preview.settlementIterations, 2);
     EXPECT_NEAR(preview.amountToPay, bill, 0.01);
     EXPECT_NEAR(preview.fundingLongTermGain, 600, 1e-6);

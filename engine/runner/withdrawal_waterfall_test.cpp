@@ -203,14 +203,14 @@ TEST(WithdrawalWaterfallTest, SaleRealisesGainsSplitByHoldingPeriod) {
         makeWithdrawalRunner({.investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment,
                                                                   {{EntityType::stock, 1.0}}, 1000, {})}});
     RunState state = seededRunState(*runner, true);
-    state.entities.setCostBasis(stock, c.basis);
-    HoldingPeriodLedger& ledger = state.entities.ledgerEntry(stock);
+    setCostBasisOf(state.entities, stock, c.basis);
+    HoldingPeriodLedger& ledger = ledgerEntryOf(state.entities, stock);
     ledger.addAcquisition(DateTime::utc(2029, 1, 1), when, c.longTermHeld);
     ledger.addAcquisition(DateTime::utc(2031, 1, 1), when, c.shortTermHeld);
 
     ASSERT_EQ(withdraw(*runner, state, 600), std::nullopt);
     EXPECT_DOUBLE_EQ(valueOf(state, stock), 400);
-    EXPECT_NEAR(*state.entities.costBasis(stock), c.basisLeft, 1e-9);
+    EXPECT_NEAR(*costBasisOf(state.entities, stock), c.basisLeft, 1e-9);
     EXPECT_NEAR(ledgerAt(state.entities, stock).totalValue(), 400, 1e-9);
 
     const Entity* saleCash = derivedWithId(state, stock + "_cash_from_sale");
@@ -259,16 +259,16 @@ TEST(WithdrawalWaterfallTest, SalesKeepEachHoldingsBasisAndLedgerThroughASellOut
   state.entities.handles().intern(first);
   const RunState seeded = seededRunState(*runner, false);
   for (const auto& [id, entity] : seeded.entities) state.entities.insertOrAssign(id, entity);
-  state.entities.setCostBasis(first, 400);
-  state.entities.setCostBasis(second, 900);
+  setCostBasisOf(state.entities, first, 400);
+  setCostBasisOf(state.entities, second, 900);
   for (const std::string& id : {first, second}) {
-    state.entities.ledgerEntry(id).addAcquisition(DateTime::utc(2029, 1, 1), when, 1000);
+    ledgerEntryOf(state.entities, id).addAcquisition(DateTime::utc(2029, 1, 1), when, 1000);
   }
 
   // 500 of each: the first keeps 400 - 500 / 1000 * 400 = 200 of basis, the second 900 - 450 = 450.
   ASSERT_EQ(withdraw(*runner, state, 1000), std::nullopt);
-  EXPECT_DOUBLE_EQ(*state.entities.costBasis(first), 200);
-  EXPECT_DOUBLE_EQ(*state.entities.costBasis(second), 450);
+  EXPECT_DOUBLE_EQ(*costBasisOf(state.entities, first), 200);
+  EXPECT_DOUBLE_EQ(*costBasisOf(state.entities, second), 450);
   EXPECT_DOUBLE_EQ(ledgerAt(state.entities, first).totalValue(), 500);
   EXPECT_DOUBLE_EQ(ledgerAt(state.entities, second).totalValue(), 500);
 
@@ -276,18 +276,18 @@ TEST(WithdrawalWaterfallTest, SalesKeepEachHoldingsBasisAndLedgerThroughASellOut
   for (const std::string& id : {first, second}) {
     SCOPED_TRACE(id);
     EXPECT_DOUBLE_EQ(valueOf(state, id), 0);
-    EXPECT_DOUBLE_EQ(*state.entities.costBasis(id), 0);
+    EXPECT_DOUBLE_EQ(*costBasisOf(state.entities, id), 0);
     EXPECT_FALSE(hasLedger(state.entities, id));
   }
 
   // Bought again for 1,000 on a basis of 500: selling 400 leaves 500 - 400 / 1000 * 500 = 300.
   const auto& sold = static_cast<const BasicEntity&>(*state.entity(first));
   state.entities.insertOrAssign(first, std::make_shared<BasicEntity>(sold.copyWith({.value = 1000})));
-  state.entities.setCostBasis(first, 500);
-  state.entities.ledgerEntry(first).addAcquisition(DateTime::utc(2029, 6, 1), when, 1000);
+  setCostBasisOf(state.entities, first, 500);
+  ledgerEntryOf(state.entities, first).addAcquisition(DateTime::utc(2029, 6, 1), when, 1000);
   ASSERT_EQ(withdraw(*runner, state, 400), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, first), 600);
-  EXPECT_DOUBLE_EQ(*state.entities.costBasis(first), 300);
+  EXPECT_DOUBLE_EQ(*costBasisOf(state.entities, first), 300);
   EXPECT_DOUBLE_EQ(ledgerAt(state.entities, first).totalValue(), 600);
   EXPECT_FALSE(hasLedger(state.entities, second));
 }
@@ -310,7 +310,7 @@ TEST(WithdrawalWaterfallTest, TheAccountDecidesHowASaleIsTaxed) {
     const auto runner = makeWithdrawalRunner(
         {.investmentAccounts = {ownedAccount("account", c.type, {{EntityType::stock, 1.0}}, 1000, {})}});
     RunState state = seededRunState(*runner, false);
-    state.entities.setCostBasis(stock, 400);
+    setCostBasisOf(state.entities, stock, 400);
 
     ASSERT_EQ(withdraw(*runner, state, 600), std::nullopt);
     TaxProcessor& year = runner->taxProcessorManager().forYear(2031);
@@ -548,13 +548,13 @@ TEST(WithdrawalWaterfallTest, AnEmptyCashEntryIsValuedUpToTheWithdrawalItPassesO
          .investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {})},
          .policy = policy});
     RunState state = seededRunState(*runner, false);
-    state.entities.setLastValued("bank_cash", valuedAt);
+    setLastValuedOf(state.entities, "bank_cash", valuedAt);
 
     ASSERT_EQ(withdraw(*runner, state, 300), std::nullopt);
     EXPECT_EQ(valueOf(state, "bank_cash"), 0);
     EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 700);
-    ASSERT_NE(state.entities.lastValued("bank_cash"), nullptr);
-    EXPECT_EQ(*state.entities.lastValued("bank_cash"), when);
+    ASSERT_NE(lastValuedOf(state.entities, "bank_cash"), nullptr);
+    EXPECT_EQ(*lastValuedOf(state.entities, "bank_cash"), when);
   }
 }
 
