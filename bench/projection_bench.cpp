@@ -19,6 +19,7 @@
 #include "engine/plan/financial_plan.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_execution.h"
+#include "engine/runner/run_scratch.h"
 #include "engine/simulation/simulation_worker.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
@@ -61,8 +62,9 @@ struct ProjectedRun {
   std::optional<std::string> stop;
 };
 
-ProjectedRun project(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs) {
-  const auto execution = runner.createExecution(outputs);
+ProjectedRun project(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
+                     RunScratch* scratch = nullptr) {
+  const auto execution = runner.createExecution(outputs, std::nullopt, scratch);
   ProjectedRun run;
   try {
     execution->processAll();
@@ -110,15 +112,17 @@ BENCHMARK(BM_ReferencePlanBatchMode)->Unit(benchmark::kMillisecond);
 
 // Batch runs one after another on one set-up, as a simulation's worker makes them: the first run
 // drains the event schedule, the others replay it, and the calculators' caches carry over from run
-// to run. Counts the events, settled tax years and allocations of the calling thread's runs; run
-// on several threads, each thread's counts add up.
+// to run, and each run reuses the storage of the thread's scratch. Counts the events, settled tax
+// years and allocations of the calling thread's runs; run on several threads, each thread's counts
+// add up.
 void projectRepeatedly(benchmark::State& benchmarkState, const FinancialPlanRunner& runner) {
+  RunScratch scratch;
   int64_t events = 0;
   int64_t settledYears = 0;
   const int64_t allocationsBefore = kestrova::bench::allocationCount();
   withSharedEventSchedule([&] {
     for (auto _ : benchmarkState) {
-      const ProjectedRun run = project(runner, {});
+      const ProjectedRun run = project(runner, {}, &scratch);
       // A run cut short would not measure the plan.
       if (run.stop) {
         benchmarkState.SkipWithError(run.stop->c_str());

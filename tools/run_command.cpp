@@ -7,6 +7,7 @@
 
 #include "engine/api/finance_engine_api.h"
 #include "engine/api/prepared_plan_run.h"
+#include "engine/runner/run_scratch.h"
 #include "engine/simulation/simulation_worker.h"
 #include "tools/command_line.h"
 #include "tools/rule_pack_folder.h"
@@ -34,16 +35,17 @@ struct TimedBatchRuns {
 };
 
 // Sets the plan up once and drains its schedule in a first run, as a simulation's worker does,
-// then times `runs` batch runs that replay it.
+// then times `runs` batch runs that replay it, each on the storage the runs before it grew.
 TimedBatchRuns timeBatchRuns(const RunInputs& inputs, const std::optional<std::string>& rulePackFolder,
                              const std::optional<DateTime>& runStart, long long runs) {
   const PreparedPlanRun prepared(inputs.plan, inputs.state, rulePackFolder, inputs.household, runStart);
   std::optional<PlanProjectionRun> run;
   std::chrono::duration<double> seconds{};
+  RunScratch scratch;
   withSharedEventSchedule([&] {
-    prepared.run({});
+    prepared.run({}, &scratch);
     const auto start = std::chrono::steady_clock::now();
-    for (long long i = 0; i < runs; ++i) run.emplace(prepared.replayBatchRun());
+    for (long long i = 0; i < runs; ++i) run.emplace(prepared.replayBatchRun(&scratch));
     seconds = std::chrono::steady_clock::now() - start;
   });
   return {std::move(*run), seconds.count()};

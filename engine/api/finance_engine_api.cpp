@@ -6,6 +6,7 @@
 
 #include "engine/api/prepared_plan_run.h"
 #include "engine/base/errors.h"
+#include "engine/runner/run_scratch.h"
 #include "engine/simulation/simulation_worker.h"
 #include "engine/tax/tax_rule_pack_repository.h"
 
@@ -25,11 +26,12 @@ PlanProjectionRun FinanceEngineApi::runPlan(const FinancialPlan& plan,
         {.emitSnapshots = options.emitDetailedSnapshots, .emitSummaries = true, .emitFinancialSnapshots = true});
   }
   std::optional<PlanProjectionRun> replayed;
-  // The first run drains the schedule into the cache and the second replays it, as a
-  // simulation's later runs do.
+  // The first run drains the schedule into the cache and the second replays it on the storage the
+  // first grew, as a simulation's later runs do.
+  RunScratch scratch;
   withSharedEventSchedule([&] {
-    prepared.run({});
-    replayed = prepared.replayBatchRun();
+    prepared.run({}, &scratch);
+    replayed = prepared.replayBatchRun(&scratch);
   });
   return std::move(*replayed);
 }

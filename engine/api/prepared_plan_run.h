@@ -28,11 +28,12 @@ class PreparedPlanRun {
   PreparedPlanRun& operator=(const PreparedPlanRun&) = delete;
 
   // Runs the plan to its end and builds its run record; a run that runs out of money comes back
-  // with status outOfFunds and the stop's details, any other error is thrown.
-  PlanProjectionRun run(const PlanExecutionOutputs& outputs) const;
+  // with status outOfFunds and the stop's details, any other error is thrown. Runs made one after
+  // another on one `scratch` reuse its storage; a lone run goes without.
+  PlanProjectionRun run(const PlanExecutionOutputs& outputs, RunScratch* scratch = nullptr) const;
   // A batch run that replays the event schedule an earlier run of this set-up left in the
   // shared schedule cache; StateError when there is none.
-  PlanProjectionRun replayBatchRun() const;
+  PlanProjectionRun replayBatchRun(RunScratch* scratch = nullptr) const;
 
  private:
   PlanProjectionRun runToTheEnd(PlanExecution& execution) const;

@@ -35,6 +35,7 @@
 namespace kestrova::engine {
 
 class PlanExecution;
+struct RunScratch;
 
 struct FinancialPlanRunnerOptions {
   // Taxes every year of the runs instead of the calculator the household's country gives.
@@ -74,10 +75,13 @@ class FinancialPlanRunner {
   FinancialPlanRunner& operator=(const FinancialPlanRunner&) = delete;
 
   // Starts a run. A simulation run brings its own assumption generators (fresh ones, since a
-  // generator remembers what it drew); the others ask the runtime plan's.
+  // generator remembers what it drew); the others ask the runtime plan's. The run borrows the
+  // storage of `scratch` until it goes, so that runs made one after another on it reuse what the
+  // earlier ones grew; without one the run has a fresh scratch of its own.
   std::unique_ptr<PlanExecution> createExecution(
       const PlanExecutionOutputs& outputs,
-      std::optional<std::vector<AssumptionGeneratorPtr>> assumptionGenerators = std::nullopt) const;
+      std::optional<std::vector<AssumptionGeneratorPtr>> assumptionGenerators = std::nullopt,
+      RunScratch* scratch = nullptr) const;
 
   const FinancialPlan& plan() const { return plan_; }
   const CurrentFinancialState& currentFinancialState() const { return currentFinancialState_; }

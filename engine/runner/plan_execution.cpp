@@ -117,17 +117,19 @@ bool readsThePeriodsFlows(const FinancialPlan& plan) {
 
 // Defined beside the execution it makes, so that the set-up needs nothing of the event loop.
 std::unique_ptr<PlanExecution> FinancialPlanRunner::createExecution(
-    const PlanExecutionOutputs& outputs,
-    std::optional<std::vector<AssumptionGeneratorPtr>> assumptionGenerators) const {
+    const PlanExecutionOutputs& outputs, std::optional<std::vector<AssumptionGeneratorPtr>> assumptionGenerators,
+    RunScratch* scratch) const {
   return std::unique_ptr<PlanExecution>(new PlanExecution(
-      *this, outputs, assumptionGenerators ? std::move(*assumptionGenerators) : plan().assumptionGenerators));
+      *this, outputs, assumptionGenerators ? std::move(*assumptionGenerators) : plan().assumptionGenerators, scratch));
 }
 
 PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
-                             std::vector<AssumptionGeneratorPtr> assumptionGenerators)
+                             std::vector<AssumptionGeneratorPtr> assumptionGenerators, RunScratch* scratch)
     : runner_(runner),
+      ownScratch_(scratch == nullptr ? std::make_unique<RunScratch>() : nullptr),
       // No result of a run reads the texts of its tax records.
-      context_(runner, std::move(assumptionGenerators), cashPolicySettlementHookFor(runner), false),
+      context_(runner, std::move(assumptionGenerators), cashPolicySettlementHookFor(runner), false,
+               scratch == nullptr ? ownScratch_.get() : scratch),
       emitSnapshots_(outputs.emitSnapshots),
       emitSummaries_(outputs.emitSummaries),
       keepDetail_(outputs.emitSnapshots || outputs.emitSummaries || readsThePeriodsFlows(runner.plan())),

@@ -74,7 +74,7 @@ class PlanExecution {
  private:
   friend class FinancialPlanRunner;
   PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
-                std::vector<AssumptionGeneratorPtr> assumptionGenerators);
+                std::vector<AssumptionGeneratorPtr> assumptionGenerators, RunScratch* scratch);
 
   bool keepDetail() const { return keepDetail_; }
   bool batchMode() const { return !keepDetail(); }
@@ -151,6 +151,8 @@ class PlanExecution {
   void closePeriod(const DateTime& snapshotTime);
 
   const FinancialPlanRunner& runner_;
+  // The scratch of a run whose caller brings none; declared before the context, which uses it.
+  std::unique_ptr<RunScratch> ownScratch_;
   RunContext context_;
   bool emitSnapshots_;
   bool emitSummaries_;

@@ -11,6 +11,7 @@
 #include "engine/runner/event_schedule_cache.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_execution.h"
+#include "engine/runner/run_scratch.h"
 #include "engine/simulation/elapsed_months_inclusive.h"
 #include "engine/simulation/simulation_run_failure.h"
 #include "engine/simulation/simulation_run_generators.h"
@@ -55,7 +56,7 @@ class WorkerSharedInputs {
     }
   }
 
-  SimulationRunResult run(const SimulationRunAssignment& runAssignment) const {
+  SimulationRunResult run(const SimulationRunAssignment& runAssignment) {
     std::vector<AssumptionGeneratorPtr> generators = generators_.build(runAssignment);
     SimulationRunResult result;
     withRunSeed(runAssignment.seed, [&] { result = runSeeded(runAssignment, std::move(generators)); });
@@ -67,7 +68,7 @@ class WorkerSharedInputs {
   const DateTime& today() const { return payload_.currentFinancialState->currentDate; }
 
   SimulationRunResult runSeeded(const SimulationRunAssignment& runAssignment,
-                                std::vector<AssumptionGeneratorPtr> generators) const {
+                                std::vector<AssumptionGeneratorPtr> generators) {
     std::unique_ptr<PlanExecution> execution;
     try {
       if (!runner_) std::rethrow_exception(runnerError_);
@@ -75,7 +76,7 @@ class WorkerSharedInputs {
                                             .emitSummaries = options().retainRunSummaries,
                                             .emitFinancialSnapshots = options().retainRunSnapshots,
                                             .emitYearlyNetWorth = options().retainYearlyNetWorth},
-                                           generators);
+                                           generators, &scratch_);
       execution->processAll();
       return completedResult(runAssignment, *execution, std::move(generators));
     } catch (const InsufficientFundsError& failed) {
@@ -200,12 +201,14 @@ class WorkerSharedInputs {
   SimulationRunGenerators generators_;
   std::unique_ptr<const FinancialPlanRunner> runner_;
   std::exception_ptr runnerError_;
+  // The worker's runs follow one another on it.
+  RunScratch scratch_;
 };
 
 }  // namespace
 
 std::vector<SimulationRunResult> runSimulationWorkerBatch(const SimulationWorkerPayload& payload) {
-  const WorkerSharedInputs shared(payload);
+  WorkerSharedInputs shared(payload);
   std::vector<SimulationRunResult> results;
   results.reserve(payload.runAssignments.size());
   const auto make = [&](const SimulationRunAssignment& runAssignment) {
