@@ -161,7 +161,7 @@ class RunAssumptions {
   std::array<KindSource, kindCount> byKind_;
   std::vector<FinancialAssumption> buffer_;
   // The first constantKindSetCount_ entries are this run's; the rest are lists an earlier run on
-  // the thread left, whose storage the next sets take.
+  // the scratch left, whose storage the next sets take.
   std::vector<ConstantKinds> constantKindSets_;
   size_t constantKindSetCount_ = 0;
   // Every run of a simulation remembers about as many lists, each a map entry and a vector: a
