@@ -19,7 +19,7 @@
 #include "engine/plan/financial_plan.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_execution.h"
-#include "engine/runner/schedule_replay_scratch.h"
+#include "engine/runner/run_scratch.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
 #include "source_paths.h"
@@ -62,7 +62,7 @@ struct ProjectedRun {
 };
 
 ProjectedRun project(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
-                     ScheduleReplayScratch* scratch = nullptr) {
+                     RunScratch* scratch = nullptr) {
   const auto execution = runner.createExecution(outputs, std::nullopt, scratch);
   ProjectedRun run;
   try {
@@ -116,7 +116,7 @@ BENCHMARK(BM_ReferencePlanBatchMode)->Unit(benchmark::kMillisecond);
 void projectRepeatedly(benchmark::State& benchmarkState, const FinancialPlanRunner& runner) {
   int64_t events = 0;
   int64_t settledYears = 0;
-  ScheduleReplayScratch scratch;
+  RunScratch scratch;
   const int64_t allocationsBefore = kestrova::bench::allocationCount();
   for (auto _ : benchmarkState) {
     const ProjectedRun run = project(runner, {}, &scratch);

@@ -7,7 +7,7 @@
 
 #include "engine/api/finance_engine_api.h"
 #include "engine/api/prepared_plan_run.h"
-#include "engine/runner/schedule_replay_scratch.h"
+#include "engine/runner/run_scratch.h"
 #include "tools/command_line.h"
 #include "tools/rule_pack_folder.h"
 #include "tools/run_inputs.h"
@@ -38,7 +38,7 @@ struct TimedBatchRuns {
 TimedBatchRuns timeBatchRuns(const RunInputs& inputs, const std::optional<std::string>& rulePackFolder,
                              const std::optional<DateTime>& runStart, long long runs) {
   const PreparedPlanRun prepared(inputs.plan, inputs.state, rulePackFolder, inputs.household, runStart);
-  ScheduleReplayScratch scratch;
+  RunScratch scratch;
   prepared.run({}, &scratch);
   std::optional<PlanProjectionRun> run;
   const auto start = std::chrono::steady_clock::now();

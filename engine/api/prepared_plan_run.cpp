@@ -9,6 +9,7 @@
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/runner/plan_execution.h"
 #include "engine/runner/plan_run_window.h"
+#include "engine/runner/run_scratch.h"
 #include "engine/tax/tax_rule_pack_repository.h"
 
 namespace kestrova::engine {
@@ -68,7 +69,7 @@ PreparedPlanRun::PreparedPlanRun(const FinancialPlan& plan, const CurrentFinanci
                          taxRulePackFolder ? taxRulePackFolder : TaxRulePackRepository::defaultDirectory(), userContext,
                          runStart)) {}
 
-PlanProjectionRun PreparedPlanRun::run(const PlanExecutionOutputs& outputs, ScheduleReplayScratch* scratch) const {
+PlanProjectionRun PreparedPlanRun::run(const PlanExecutionOutputs& outputs, RunScratch* scratch) const {
   const std::unique_ptr<PlanExecution> execution = runner_->createExecution(outputs, std::nullopt, scratch);
   return runToTheEnd(*execution);
 }

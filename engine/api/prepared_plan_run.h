@@ -30,7 +30,7 @@ class PreparedPlanRun {
   // Runs the plan to its end and builds its run record; a run that runs out of money comes back
   // with status outOfFunds and the stop's details, any other error is thrown. Runs made one after
   // another may be lent one scratch, as a simulation's worker lends its runs.
-  PlanProjectionRun run(const PlanExecutionOutputs& outputs, ScheduleReplayScratch* scratch = nullptr) const;
+  PlanProjectionRun run(const PlanExecutionOutputs& outputs, RunScratch* scratch = nullptr) const;
 
  private:
   PlanProjectionRun runToTheEnd(PlanExecution& execution) const;

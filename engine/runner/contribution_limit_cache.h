@@ -9,18 +9,20 @@
 #include <utility>
 #include <vector>
 
-#include "engine/runner/thread_reused.h"
+#include "engine/runner/scratch_loan.h"
 #include "engine/tax/retirement_contribution_type.h"
 
 namespace kestrova::engine {
 
 // By year, owner and plan kind: the annual limit, none when no limit applies. A run resolves a
-// few a year; the storage comes from, and goes back to, the thread's earlier runs.
+// few a year; the storage comes from, and goes back to, the run's scratch.
 class ContributionLimitCache {
  public:
   using Key = std::tuple<int64_t, std::string, RetirementContributionType>;
   using Entry = std::pair<Key, std::optional<double>>;
   using Entries = std::vector<Entry>;
+
+  explicit ContributionLimitCache(Entries* scratch = nullptr) : entries_(scratch) {}
 
   // Adds `limit` for `key` unless the key has one: the key's entry, valid until the next call,
   // and whether it was added.
@@ -34,8 +36,7 @@ class ContributionLimitCache {
   Entries::const_iterator end() const { return entries_->end(); }
 
  private:
-  // A thread mostly holds one run at a time.
-  ThreadReused<Entries, 2> entries_;
+  ScratchLoan<Entries> entries_;
 };
 
 }  // namespace kestrova::engine

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/runner/contributions_by_year.h"
-#include "engine/runner/thread_reused.h"
+#include "engine/runner/scratch_loan.h"
 #include "engine/tax/retirement_contribution_type.h"
 
 namespace kestrova::engine {
@@ -32,8 +32,9 @@ struct ContributionRoom {
 
 // The rooms a run has opened, and the one it used last: a year's contributions mostly go to one.
 struct ContributionRooms {
-  // A thread mostly holds one run at a time.
-  ThreadReused<std::vector<ContributionRoom>, 2> rooms;
+  explicit ContributionRooms(std::vector<ContributionRoom>* scratch = nullptr) : rooms(scratch) {}
+
+  ScratchLoan<std::vector<ContributionRoom>> rooms;
   size_t lastUsed = 0;
 };
 

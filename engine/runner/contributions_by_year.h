@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/base/ordered_map.h"
-#include "engine/runner/thread_reused.h"
+#include "engine/runner/scratch_loan.h"
 #include "engine/tax/retirement_contribution_type.h"
 
 namespace kestrova::engine {
@@ -46,10 +46,14 @@ class YearContributions {
 
 // By year: what a run contributed to retirement plans. A year's contributions stay where they are
 // while the run lasts, however many years are added. The storage comes from, and goes back to,
-// the thread's earlier runs, so that a run on a thread that ran before allocates none for years
-// and owners those runs had.
+// the run's scratch, so that a run after others on the same scratch allocates none for years and
+// owners those runs had.
 class ContributionsByYear {
  public:
+  struct Years;
+
+  explicit ContributionsByYear(Years* scratch = nullptr) : years_(scratch) {}
+
   // The year's contributions, added empty when there are none.
   YearContributions& operator[](int64_t year);
   // Null when the year has no contributions. Inline: every tax year asks, mostly of a run
@@ -74,8 +78,7 @@ class ContributionsByYear {
  private:
   const YearContributions* findBeforeLatest(int64_t year) const;
 
-  // A thread mostly holds one run at a time.
-  ThreadReused<Years, 2> years_;
+  ScratchLoan<Years> years_;
 };
 
 }  // namespace kestrova::engine

@@ -36,7 +36,7 @@ namespace kestrova::engine {
 
 class CompactEventSchedule;
 class PlanExecution;
-struct ScheduleReplayScratch;
+struct RunScratch;
 
 struct FinancialPlanRunnerOptions {
   // Taxes every year of the runs instead of the calculator the household's country gives.
@@ -76,13 +76,13 @@ class FinancialPlanRunner {
   FinancialPlanRunner& operator=(const FinancialPlanRunner&) = delete;
 
   // Starts a run. A simulation run brings its own assumption generators (fresh ones, since a
-  // generator remembers what it drew); the others ask the runtime plan's. A caller making runs
-  // one after another lends each the same scratch, which must outlive the run; without one the
-  // run keeps its own.
+  // generator remembers what it drew); the others ask the runtime plan's. The run borrows the
+  // storage of `scratch` until it goes, so that runs made one after another on it reuse what the
+  // earlier ones grew; without one the run has a fresh scratch of its own.
   std::unique_ptr<PlanExecution> createExecution(
       const PlanExecutionOutputs& outputs,
       std::optional<std::vector<AssumptionGeneratorPtr>> assumptionGenerators = std::nullopt,
-      ScheduleReplayScratch* scratch = nullptr) const;
+      RunScratch* scratch = nullptr) const;
   // The events of every run of this set-up, whatever it keeps, in their batches and groups:
   // drained by the first run that asks, then only read.
   const std::shared_ptr<const CompactEventSchedule>& eventSchedule() const;

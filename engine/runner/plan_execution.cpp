@@ -119,19 +119,18 @@ bool readsThePeriodsFlows(const FinancialPlan& plan) {
 // Defined beside the execution it makes, so that the set-up needs nothing of the event loop.
 std::unique_ptr<PlanExecution> FinancialPlanRunner::createExecution(
     const PlanExecutionOutputs& outputs, std::optional<std::vector<AssumptionGeneratorPtr>> assumptionGenerators,
-    ScheduleReplayScratch* scratch) const {
+    RunScratch* scratch) const {
   return std::unique_ptr<PlanExecution>(new PlanExecution(
       *this, outputs, assumptionGenerators ? std::move(*assumptionGenerators) : plan().assumptionGenerators, scratch));
 }
 
 PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
-                             std::vector<AssumptionGeneratorPtr> assumptionGenerators, ScheduleReplayScratch* scratch)
+                             std::vector<AssumptionGeneratorPtr> assumptionGenerators, RunScratch* scratch)
     : runner_(runner),
-      ownScratch_(scratch == nullptr ? std::make_unique<ScheduleReplayScratch>() : nullptr),
+      ownScratch_(scratch == nullptr ? std::make_unique<RunScratch>() : nullptr),
       scratch_(scratch != nullptr ? *scratch : *ownScratch_),
       // No result of a run reads the texts of its tax records.
-      context_(runner, std::move(assumptionGenerators), cashPolicySettlementHookFor(runner), false,
-               &scratch_.occurrenceWindows),
+      context_(runner, std::move(assumptionGenerators), cashPolicySettlementHookFor(runner), false, &scratch_),
       emitSnapshots_(outputs.emitSnapshots),
       emitSummaries_(outputs.emitSummaries),
       keepDetail_(outputs.emitSnapshots || outputs.emitSummaries || readsThePeriodsFlows(runner.plan())),
@@ -177,7 +176,7 @@ bool PlanExecution::hasMoreEvents() const {
 
 void PlanExecution::processAll() {
   const std::shared_ptr<const CompactEventSchedule>& schedule = runner_.eventSchedule();
-  CompactScheduleReplay replay(schedule, scratch_);
+  CompactScheduleReplay replay(schedule, scratch_.schedule);
   const size_t count = replay.batchCount();
   while (!terminated_ && batchIndex_ < count) {
     const size_t index = batchIndex_++;
@@ -453,7 +452,7 @@ InsufficientFundsError failedPaymentAmongMerged(const InsufficientFundsError& me
 
 template <typename Build>
 EventPtr PlanExecution::mergedEventOf(std::span<const EventPtr> group, std::span<const double> amounts, Build build) {
-  std::vector<MergedGroupEvent>& keptEvents = scratch_.mergedGroupEvents;
+  std::vector<MergedGroupEvent>& keptEvents = scratch_.schedule.mergedGroupEvents;
   if (keptEvents.size() <= mergedGroupPlace_) keptEvents.resize(mergedGroupPlace_ + 1);
   MergedGroupEvent& kept = keptEvents[mergedGroupPlace_];
   if (kept.groupSize != group.size()) {
@@ -506,7 +505,7 @@ void PlanExecution::processExpenseBatch(std::span<const EventPtr> events) {
   const auto& expense = static_cast<const Expense&>(*first.entity);
   double value = 0.0;
   double annualAmount = 0.0;
-  std::vector<double>& amounts = scratch_.mergedExpenseAmounts;
+  std::vector<double>& amounts = scratch_.schedule.mergedExpenseAmounts;
   amounts.clear();
   for (const EventPtr& event : events) {
     value += event->entity->value;

@@ -21,7 +21,7 @@
 #include "engine/runner/required_minimum_distributions.h"
 #include "engine/runner/run_context.h"
 #include "engine/runner/run_state.h"
-#include "engine/runner/schedule_replay_scratch.h"
+#include "engine/runner/run_scratch.h"
 #include "engine/runner/yearly_net_worth_point.h"
 #include "engine/state/financial_snapshot.h"
 
@@ -71,7 +71,7 @@ class PlanExecution {
  private:
   friend class FinancialPlanRunner;
   PlanExecution(const FinancialPlanRunner& runner, const PlanExecutionOutputs& outputs,
-                std::vector<AssumptionGeneratorPtr> assumptionGenerators, ScheduleReplayScratch* scratch);
+                std::vector<AssumptionGeneratorPtr> assumptionGenerators, RunScratch* scratch);
 
   bool keepDetail() const { return keepDetail_; }
   bool batchMode() const { return !keepDetail(); }
@@ -143,9 +143,10 @@ class PlanExecution {
   void closePeriod(const DateTime& snapshotTime);
 
   const FinancialPlanRunner& runner_;
-  // The run's own scratch when its caller lends it none.
-  std::unique_ptr<ScheduleReplayScratch> ownScratch_;
-  ScheduleReplayScratch& scratch_;
+  // The run's own scratch when its caller lends it none; declared before the context, which
+  // uses it.
+  std::unique_ptr<RunScratch> ownScratch_;
+  RunScratch& scratch_;
   RunContext context_;
   bool emitSnapshots_;
   bool emitSummaries_;

@@ -13,7 +13,7 @@
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/runner_test_support.h"
-#include "engine/runner/schedule_replay_scratch.h"
+#include "engine/runner/run_scratch.h"
 #include "engine/state/user_account_context.h"
 #include "source_paths.h"
 
@@ -177,7 +177,7 @@ TEST(PlanExecutionTest, ReplayedRunsPayTheirMergedExpensesAtTheirOwnInflation) {
   const FinancialPlanRunner runner(planOf(2030, 2034, sections),
                                    stateOf(testing::investedHousehold, DateTime::utc(2030, 1, 1)), {}, std::nullopt,
                                    std::nullopt);
-  const auto figuresOf = [&runner](bool steepInflation, ScheduleReplayScratch* scratch) {
+  const auto figuresOf = [&runner](bool steepInflation, RunScratch* scratch) {
     std::optional<std::vector<AssumptionGeneratorPtr>> generators;
     if (steepInflation) {
       generators = planOf(2030, 2034, {{"assumptions", testing::constantAssumptions(0.08)}}).assumptionGenerators;
@@ -195,7 +195,7 @@ TEST(PlanExecutionTest, ReplayedRunsPayTheirMergedExpensesAtTheirOwnInflation) {
   ASSERT_EQ(Json::parse(planInflation)[0], 5 * 12 * 2);
 
   std::vector<std::string> replayed;
-  ScheduleReplayScratch scratch;
+  RunScratch scratch;
   for (const bool steep : {false, false, true, false}) replayed.push_back(figuresOf(steep, &scratch));
   EXPECT_EQ(replayed, (std::vector<std::string>{planInflation, planInflation, steepInflation, planInflation}));
 }
@@ -209,7 +209,7 @@ TEST(PlanExecutionTest, ReplayedRunsPayEachMergedGroupOfEqualAmountsAtItsOwnTime
                  {"id": "health", "name": "Health", "type": "healthCare", "annualAmount": 7200.0, "frequency": "monthly"}]})");
   const FinancialPlanRunner runner(planOf(2030, 2030, sections), stateOf(checkingOnly, DateTime::utc(2030, 1, 1)), {},
                                    std::nullopt, std::nullopt);
-  ScheduleReplayScratch scratch;
+  RunScratch scratch;
   for (int run = 0; run < 3; ++run) {
     const auto execution = runner.createExecution({.emitYearlyNetWorth = true}, std::nullopt, &scratch);
     try {
@@ -233,7 +233,7 @@ TEST(PlanExecutionTest, RunsOfOneScratchNeverReplayAnotherSetUpsSchedule) {
   };
   const Case large{24000.0, 12000.0, 5000.0 + 0.9 * 36000.0};
   const Case small{6000.0, 6000.0, 5000.0 + 0.9 * 12000.0};
-  ScheduleReplayScratch scratch;
+  RunScratch scratch;
   for (const Case& c : {large, small, large, small}) {
     Json sections{{"incomes", Json::array()}};
     for (const auto& [id, amount] : {std::pair{"pension-a", c.pensionA}, std::pair{"pension-b", c.pensionB}}) {
@@ -264,7 +264,7 @@ TEST(PlanExecutionTest, RunsKeepingSnapshotsAndBatchRunsOfOneSetUpAgree) {
   const FinancialPlanRunner runner(planOf(2030, 2034, sections),
                                    stateOf(testing::investedHousehold, DateTime::utc(2030, 1, 1)), {}, std::nullopt,
                                    std::nullopt);
-  ScheduleReplayScratch scratch;
+  RunScratch scratch;
   const auto yearEnds = [&](const PlanExecutionOutputs& outputs) {
     PlanExecutionOutputs withPoints = outputs;
     withPoints.emitYearlyNetWorth = true;

@@ -2,32 +2,20 @@
 
 #include <utility>
 
-#include "engine/base/thread_spares.h"
-
 namespace kestrova::engine {
 
-namespace {
-
-// Two, for a run that makes another one on its thread while it lasts.
-constexpr size_t keptStorages = 2;
-
-}  // namespace
-
-PreviewAccrualProfiles::PreviewAccrualProfiles() : storage_(ThreadSpares<Storage, keptStorages>::take()) {
-  if (!storage_) {
-    storage_ = std::make_unique<Storage>();
-    return;
-  }
-  byHoldingId_ = std::move(storage_->byHoldingId);
+PreviewAccrualProfiles::PreviewAccrualProfiles(Scratch* scratch) : scratch_(scratch) {
+  if (scratch_ == nullptr) return;
+  byHoldingId_ = std::move(scratch_->byHoldingId);
   byHoldingId_.clearKeepingEntries();
-  byHandle_ = std::move(storage_->byHandle);
+  byHandle_ = std::move(scratch_->byHandle);
   byHandle_.clear();
 }
 
 PreviewAccrualProfiles::~PreviewAccrualProfiles() {
-  storage_->byHoldingId = std::move(byHoldingId_);
-  storage_->byHandle = std::move(byHandle_);
-  ThreadSpares<Storage, keptStorages>::giveBack(std::move(storage_));
+  if (scratch_ == nullptr) return;
+  scratch_->byHoldingId = std::move(byHoldingId_);
+  scratch_->byHandle = std::move(byHandle_);
 }
 
 PreviewAccrualProfile& PreviewAccrualProfiles::profileFor(const std::string& holdingId, FunctionRef<bool()> reinvests) {

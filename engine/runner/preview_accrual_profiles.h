@@ -27,11 +27,17 @@ struct PreviewAccrualProfile {
   }
 };
 
-// The profiles of a run's holdings by holding id, kept for the whole run. Their storage goes to
-// the thread's next run, which fills it with profiles of its own.
+// The profiles of a run's holdings by holding id, kept for the whole run. Their storage comes from,
+// and goes back to, the run's scratch, where the next run fills it with profiles of its own.
 class PreviewAccrualProfiles {
  public:
-  PreviewAccrualProfiles();
+  // What a run leaves to the next: the profiles' entries and the handle index.
+  struct Scratch {
+    MapWithSpareEntries<std::unordered_map<std::string, PreviewAccrualProfile>> byHoldingId;
+    std::vector<PreviewAccrualProfile*> byHandle;
+  };
+
+  explicit PreviewAccrualProfiles(Scratch* scratch = nullptr);
   ~PreviewAccrualProfiles();
   PreviewAccrualProfiles(const PreviewAccrualProfiles&) = delete;
   PreviewAccrualProfiles& operator=(const PreviewAccrualProfiles&) = delete;
@@ -51,19 +57,13 @@ class PreviewAccrualProfiles {
   PreviewAccrualProfile& firstProfileFor(const std::shared_ptr<EntityHandles>& table, EntityHandle handle,
                                          const std::string& holdingId, FunctionRef<bool()> reinvests);
 
-  // What a run leaves to the next: the profiles' entries and the handle index.
-  struct Storage {
-    MapWithSpareEntries<std::unordered_map<std::string, PreviewAccrualProfile>> byHoldingId;
-    std::vector<PreviewAccrualProfile*> byHandle;
-  };
-
   MapWithSpareEntries<std::unordered_map<std::string, PreviewAccrualProfile>> byHoldingId_;
   // The profiles by handle in byHandleTable_, which is kept so that no other table takes its
   // address; a look-up in another table starts them afresh.
   std::shared_ptr<EntityHandles> byHandleTable_;
   std::vector<PreviewAccrualProfile*> byHandle_;
-  // Holds the storage while another run has it; empty while this run has it.
-  std::unique_ptr<Storage> storage_;
+  // Where the storage goes back to; none for storage of this run alone.
+  Scratch* scratch_;
 };
 
 }  // namespace kestrova::engine

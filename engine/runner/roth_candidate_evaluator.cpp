@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "engine/base/thread_spares.h"
 #include "engine/runner/run_context.h"
 #include "engine/runner/run_state_scratch.h"
 
@@ -10,9 +9,6 @@ namespace kestrova::engine {
 namespace {
 
 constexpr double tolerance = 0.01;
-
-// Two, for an evaluator made while another one on the thread is at work.
-constexpr size_t keptMemos = 2;
 
 }  // namespace
 
@@ -24,21 +20,19 @@ RothCandidateEvaluator::RothCandidateEvaluator(RunContext& run, RunState& state,
       conversion_(conversion),
       processor_(run.taxProcessorManager().forYear(time.toUtc().year())),
       calculator_(std::move(calculator)),
-      memo_(ThreadSpares<Memo, keptMemos>::take()) {
-  if (memo_) {
-    memo_->clearKeepingEntries();
-  } else {
-    memo_ = std::make_unique<Memo>();
-  }
+      kept_(run.rothCandidateMemo()) {
+  if (kept_ == nullptr) return;
+  memo_ = std::move(*kept_);
+  memo_.clearKeepingEntries();
 }
 
 RothCandidateEvaluator::~RothCandidateEvaluator() {
-  ThreadSpares<Memo, keptMemos>::giveBack(std::move(memo_));
+  if (kept_ != nullptr) *kept_ = std::move(memo_);
 }
 
 const RothCandidateEvaluation& RothCandidateEvaluator::evaluate(int64_t candidate) {
-  if (const auto found = memo_->map().find(candidate); found != memo_->map().end()) return found->second;
-  return memo_->insertNew(candidate, compute(candidate))->second;
+  if (const auto found = memo_.map().find(candidate); found != memo_.map().end()) return found->second;
+  return memo_.insertNew(candidate, compute(candidate))->second;
 }
 
 RothCandidateEvaluation RothCandidateEvaluator::compute(int64_t candidate) {

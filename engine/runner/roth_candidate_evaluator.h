@@ -29,10 +29,12 @@ struct RothCandidateEvaluation {
 // whole-dollar candidate is computed once.
 class RothCandidateEvaluator {
  public:
+  using Memo = MapWithSpareEntries<std::map<int64_t, RothCandidateEvaluation>>;
+
   // `state` and `conversion` must outlive the evaluator.
   RothCandidateEvaluator(RunContext& run, RunState& state, const DateTime& time,
                          const ValidatedRothConversion& conversion, TaxCalculatorPtr calculator);
-  // Leaves the memo's entries to the thread's next evaluator.
+  // Leaves the memo's entries to the run's next evaluator.
   ~RothCandidateEvaluator();
   RothCandidateEvaluator(const RothCandidateEvaluator&) = delete;
   RothCandidateEvaluator& operator=(const RothCandidateEvaluator&) = delete;
@@ -40,9 +42,9 @@ class RothCandidateEvaluator {
   // Candidate 0 is the year without a conversion. Throws InsufficientFundsError when a source's
   // waterfall fails, and the preview's StateError when the settlement does not converge.
   const RothCandidateEvaluation& evaluate(int64_t candidate);
-  bool isEvaluated(int64_t candidate) const { return memo_->map().contains(candidate); }
+  bool isEvaluated(int64_t candidate) const { return memo_.map().contains(candidate); }
   // The number of distinct candidates computed so far.
-  int64_t evaluationCount() const { return static_cast<int64_t>(memo_->map().size()); }
+  int64_t evaluationCount() const { return static_cast<int64_t>(memo_.map().size()); }
 
  private:
   RothCandidateEvaluation compute(int64_t candidate);
@@ -55,9 +57,10 @@ class RothCandidateEvaluator {
   const ValidatedRothConversion& conversion_;
   TaxProcessor& processor_;
   TaxCalculatorPtr calculator_;
-  using Memo = MapWithSpareEntries<std::map<int64_t, RothCandidateEvaluation>>;
-  // The memo an earlier evaluator on the thread left, emptied into spare entries.
-  std::unique_ptr<Memo> memo_;
+  // The memo an earlier evaluator of the run left, emptied into spare entries.
+  Memo memo_;
+  // Where the memo goes back to; none for a memo of this evaluator alone.
+  Memo* kept_;
 };
 
 }  // namespace kestrova::engine

@@ -5,27 +5,21 @@
 
 #include "engine/base/hash_combine.h"
 #include "engine/base/numbers.h"
-#include "engine/base/thread_spares.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/runner/assumption_lookup.h"
 
 namespace kestrova::engine {
 
-namespace {
-
-// Two, for a run that makes another one on its thread while it lasts.
-constexpr size_t keptListCaches = 2;
-
-}  // namespace
-
-RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, bool cached)
+RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, bool cached, Scratch* scratch)
     : generators_(std::move(generators)),
       cached_(cached),
       allGeneratorsPure_(std::ranges::all_of(
           generators_, [](const AssumptionGeneratorPtr& generator) { return generator->isPure(); })),
-      listsByYear_(cached && std::ranges::all_of(generators_, [](const AssumptionGeneratorPtr& generator) {
-                     return generator->keepsOneValueAYear();
-                   })) {
+      listsByYear_(cached && std::ranges::all_of(generators_,
+                                                 [](const AssumptionGeneratorPtr& generator) {
+                                                   return generator->keepsOneValueAYear();
+                                                 })),
+      scratch_(scratch) {
   for (const AssumptionGeneratorPtr& generator : generators_) {
     byKind_[static_cast<size_t>(generator->assumptionType())] = {.generator = generator.get(),
                                                                  .constant = generator->isConstant(),
@@ -35,30 +29,22 @@ RunAssumptions::RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, b
           byKind_[static_cast<size_t>(AssumptionKind::inflation)].generator)) {
     fixedInflationRate_ = fixed->rate();
   }
-  listStorage_ = ThreadSpares<ListStorage, keptListCaches>::take();
-  if (listStorage_) {
-    buffer_ = std::move(listStorage_->buffer);
-    constantKindSets_ = std::move(listStorage_->constantKindSets);
-    for (size_t i = 0; i < yearLists_.size(); ++i) yearLists_[i].values = std::move(listStorage_->yearValues[i]);
-  } else {
-    listStorage_ = std::make_unique<ListStorage>();
-  }
+  if (scratch_ == nullptr) return;
+  buffer_ = std::move(scratch_->buffer);
+  constantKindSets_ = std::move(scratch_->constantKindSets);
+  for (size_t i = 0; i < yearLists_.size(); ++i) yearLists_[i].values = std::move(scratch_->yearValues[i]);
   if (!cached_) return;
-  listCache_ = ThreadSpares<ListCache, keptListCaches>::take();
-  if (!listCache_) {
-    listCache_ = std::make_unique<ListCache>();
-    return;
-  }
-  spareLists_.reserve(listCache_->size());
-  while (!listCache_->empty()) spareLists_.push_back(listCache_->extract(listCache_->begin()));
+  listCache_ = std::move(scratch_->listCache);
+  spareLists_.reserve(listCache_.size());
+  while (!listCache_.empty()) spareLists_.push_back(listCache_.extract(listCache_.begin()));
 }
 
 RunAssumptions::~RunAssumptions() {
-  listStorage_->buffer = std::move(buffer_);
-  listStorage_->constantKindSets = std::move(constantKindSets_);
-  for (size_t i = 0; i < yearLists_.size(); ++i) listStorage_->yearValues[i] = std::move(yearLists_[i].values);
-  ThreadSpares<ListStorage, keptListCaches>::giveBack(std::move(listStorage_));
-  if (listCache_) ThreadSpares<ListCache, keptListCaches>::giveBack(std::move(listCache_));
+  if (scratch_ == nullptr) return;
+  scratch_->buffer = std::move(buffer_);
+  scratch_->constantKindSets = std::move(constantKindSets_);
+  for (size_t i = 0; i < yearLists_.size(); ++i) scratch_->yearValues[i] = std::move(yearLists_[i].values);
+  if (cached_) scratch_->listCache = std::move(listCache_);
 }
 
 RunAssumptions::CacheKey RunAssumptions::cacheKeyOf(const DateTime& date, const TimeSpan& timeSpan) {
@@ -91,8 +77,8 @@ const std::vector<FinancialAssumption>& RunAssumptions::generateAssumptions(cons
     return *lastList_.values;
   }
   const CacheKey key = cacheKeyOf(date, timeSpan);
-  auto found = listCache_->find(key);
-  if (found == listCache_->end()) found = rememberList(key, date, timeSpan);
+  auto found = listCache_.find(key);
+  if (found == listCache_.end()) found = rememberList(key, date, timeSpan);
   // The lists stay where they are until the run ends.
   lastList_ = {.dateMicros = date.microsecondsSinceEpoch(),
                .unit = timeSpan.unit,
@@ -106,13 +92,13 @@ RunAssumptions::ListCache::iterator RunAssumptions::rememberList(const CacheKey&
   if (spareLists_.empty()) {
     std::vector<FinancialAssumption> values;
     generateAssumptionsInto(generators_, date, timeSpan, values);
-    return listCache_->emplace(key, std::move(values)).first;
+    return listCache_.emplace(key, std::move(values)).first;
   }
   ListCache::node_type entry = std::move(spareLists_.back());
   spareLists_.pop_back();
   entry.key() = key;
   generateAssumptionsInto(generators_, date, timeSpan, entry.mapped());
-  return listCache_->insert(std::move(entry)).position;
+  return listCache_.insert(std::move(entry)).position;
 }
 
 const std::vector<FinancialAssumption>& RunAssumptions::newYearList(const DateTime& date, const TimeSpan& timeSpan) {
@@ -167,8 +153,7 @@ std::optional<FinancialAssumption> RunAssumptions::generateAssumptionByType(Assu
     return generator->generate(date, timeSpan);
   }
   const CacheKey key = cacheKeyOf(date, timeSpan);
-  if (const auto list = listCache_->find(key); list != listCache_->end())
-    return lastAssumptionOfType(list->second, type);
+  if (const auto list = listCache_.find(key); list != listCache_.end()) return lastAssumptionOfType(list->second, type);
   const TypedCacheKey typedKey{type, key};
   if (const auto found = typedCache_.find(typedKey); found != typedCache_.end()) return found->second;
   if (generator == nullptr) return std::nullopt;

@@ -22,8 +22,11 @@ namespace kestrova::engine {
 // remembered for the rest of the run.
 class RunAssumptions {
  public:
-  RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, bool cached);
-  // Leaves the remembered lists' and the buffer's storage to the thread's next run.
+  // The storage of the buffer and the kept lists, handed from a run to the next on the scratch.
+  struct Scratch;
+
+  RunAssumptions(std::vector<AssumptionGeneratorPtr> generators, bool cached, Scratch* scratch = nullptr);
+  // Leaves the remembered lists' and the buffer's storage to the scratch's next run.
   ~RunAssumptions();
   RunAssumptions(const RunAssumptions&) = delete;
   RunAssumptions& operator=(const RunAssumptions&) = delete;
@@ -102,13 +105,17 @@ class RunAssumptions {
     uint32_t kinds;
     std::vector<FinancialAssumption> values;
   };
-  // The storage of the buffer and the kept lists, handed from a run to the thread's next run.
-  struct ListStorage {
+
+ public:
+  struct Scratch {
     std::vector<FinancialAssumption> buffer;
     std::vector<ConstantKinds> constantKindSets;
     std::array<std::vector<FinancialAssumption>, 2> yearValues;
+    // A cached run's lists, whose entries the next cached run takes as spares.
+    ListCache listCache;
   };
 
+ private:
   static constexpr size_t kindCount = static_cast<size_t>(AssumptionKind::dividendReinvestFlag) + 1;
   // Each kind of holding asks for one set of kinds; more sets than this are not kept.
   static constexpr size_t maxConstantKindSets = 8;
@@ -154,20 +161,20 @@ class RunAssumptions {
   std::array<KindSource, kindCount> byKind_;
   std::vector<FinancialAssumption> buffer_;
   // The first constantKindSetCount_ entries are this run's; the rest are lists an earlier run on
-  // the thread left, whose storage the next sets take.
+  // the scratch left, whose storage the next sets take.
   std::vector<ConstantKinds> constantKindSets_;
   size_t constantKindSetCount_ = 0;
   // Every run of a simulation remembers about as many lists, each a map entry and a vector: a
-  // run takes over the map an earlier run on the thread left, and its entries as spares.
-  std::unique_ptr<ListCache> listCache_;
+  // run takes over the map an earlier run on the scratch left, and its entries as spares.
+  ListCache listCache_;
   std::vector<ListCache::node_type> spareLists_;
   LastList lastList_;
   // A run moves from year to year, and back across a year's end: two years serve it.
   std::array<YearList, 2> yearLists_;
   size_t newerYearList_ = 0;
   std::unordered_map<TypedCacheKey, std::optional<FinancialAssumption>, CacheKeyHash> typedCache_;
-  // The lists' storage while another run on the thread has it; empty while this run has it.
-  std::unique_ptr<ListStorage> listStorage_;
+  // Where the storage goes back to; none for storage of this run alone.
+  Scratch* scratch_;
 };
 
 }  // namespace kestrova::engine

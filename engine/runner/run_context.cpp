@@ -32,20 +32,26 @@ size_t runYearCount(const FinancialPlan& plan) {
 }  // namespace
 
 RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionGeneratorPtr> assumptionGenerators,
-                       CashPolicySettlementHook cashPolicySettlement, bool keepsRecordTexts,
-                       OccurrenceWindowMemo* occurrenceWindows)
+                       CashPolicySettlementHook cashPolicySettlement, bool keepsRecordTexts, RunScratch* scratch)
     : setup_(setup),
-      occurrenceWindows_(occurrenceWindows),
+      occurrenceWindows_(scratch != nullptr ? &scratch->schedule.occurrenceWindows : nullptr),
       rulePackCalculator_(dynamic_cast<const UsTaxRulePackCalculator*>(setup.defaultTaxCalculator().get())),
       defaultTaxCalculator_(std::shared_ptr<void>(), setup.defaultTaxCalculator().get()),
       keptTaxCalculators_(setup.yearTaxCalculators().lend()),
       accounts_(setup.accounts(), setup.accountOwnership()),
       retirementGate_(gateOf(setup, accounts_)),
-      assumptions_(std::move(assumptionGenerators), setup.enableAssumptionCache()),
+      assumptions_(std::move(assumptionGenerators), setup.enableAssumptionCache(),
+                   partOf(scratch, &RunScratch::assumptions)),
       settledTaxYears_(setup.plan().irmaaMagiHistory, runYearCount(setup.plan())),
+      retirementContributionsByYear_(partOf(scratch, &RunScratch::retirementContributionsByYear)),
+      contributionLimitCache_(partOf(scratch, &RunScratch::contributionLimits)),
+      contributionRooms_(partOf(scratch, &RunScratch::contributionRooms)),
       annualAmounts_(setup.flowAnnualAmounts(), assumptions_.generators() == setup.plan().assumptionGenerators),
+      previewAccrualProfiles_(partOf(scratch, &RunScratch::previewAccrualProfiles)),
+      withdrawalLists_(partOf(scratch, &RunScratch::withdrawals)),
+      rothCandidateMemo_(partOf(scratch, &RunScratch::rothCandidates)),
       cashPolicySettlement_(std::move(cashPolicySettlement)),
-      taxProcessorManager_(taxProcessorParams(keepsRecordTexts)),
+      taxProcessorManager_(taxProcessorParams(keepsRecordTexts), partOf(scratch, &RunScratch::taxYears)),
       snapshotHandler_(
           setup.startSnapshot(), accounts_.resolver(),
           [this](const std::string& accountId) -> const AccountOwnership::OwnerIds& {

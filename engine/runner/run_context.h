@@ -22,9 +22,11 @@
 #include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/remembered_year.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
+#include "engine/runner/roth_candidate_evaluator.h"
 #include "engine/runner/run_accounts.h"
 #include "engine/runner/run_annual_amounts.h"
 #include "engine/runner/run_assumptions.h"
+#include "engine/runner/run_scratch.h"
 #include "engine/runner/run_state.h"
 #include "engine/runner/scheduled_loan_payments.h"
 #include "engine/runner/settled_tax_years.h"
@@ -58,12 +60,11 @@ class OccurrenceWindowMemo;
 class RunContext {
  public:
   // `cashPolicySettlement` is needed when the set-up's cash policy requires settlement; the tax
-  // years keep their records' texts when `keepsRecordTexts`.
-  // The windows' shapes and counts are kept in `occurrenceWindows` when given; it must outlive
-  // the run.
+  // years keep their records' texts when `keepsRecordTexts`. The parts of the run take their
+  // storage from `scratch`, when given, until the context goes; without one they make their own.
   RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionGeneratorPtr> assumptionGenerators,
              CashPolicySettlementHook cashPolicySettlement = {}, bool keepsRecordTexts = true,
-             OccurrenceWindowMemo* occurrenceWindows = nullptr);
+             RunScratch* scratch = nullptr);
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
@@ -146,6 +147,9 @@ class RunContext {
   ValuationSteps& valuationSteps() { return valuationSteps_; }
   // The scheduled payments of the loans the run has paid.
   ScheduledLoanPayments& scheduledLoanPayments() { return scheduledLoanPayments_; }
+  // The storage of the memo of the year's Roth conversion candidates, which an evaluator takes
+  // while it lasts; null when the run has no scratch.
+  RothCandidateEvaluator::Memo* rothCandidateMemo() { return rothCandidateMemo_; }
 
  private:
   // The last calculator made for a year and the facts of its context.
@@ -162,6 +166,10 @@ class RunContext {
   };
 
   TaxProcessorManagerParams taxProcessorParams(bool keepsRecordTexts);
+  template <typename Part>
+  static Part* partOf(RunScratch* scratch, Part RunScratch::*part) {
+    return scratch == nullptr ? nullptr : &(scratch->*part);
+  }
   // What the run's memory gives the context of `year`.
   TaxYearContextFacts taxYearContextFacts(const TaxContext& base, int64_t year);
   // The same but the contributions, which take allocations to make.
@@ -223,6 +231,7 @@ class RunContext {
   FlowBucketSlots flowBucketSlots_;
   CashInterestTreatments cashInterestTreatments_;
   WithdrawalLists withdrawalLists_;
+  RothCandidateEvaluator::Memo* rothCandidateMemo_;
   ValuationSteps valuationSteps_;
   ScheduledLoanPayments scheduledLoanPayments_;
   // Kept here for the tax processors' settlements to call, which then hold nothing but the run.

@@ -27,11 +27,8 @@ namespace kestrova::engine {
 namespace {
 
 constexpr double kMoneyTolerance = 0.01;
-// Processors whose runs have ended, cleared, kept for the next runs on this thread so that their
-// vectors and tables need not be allocated again; enough for the years of the longest runs.
-using SpareTaxProcessors = ThreadSpares<TaxProcessor, 128>;
-// Two, for a run that makes another one on its thread while it lasts.
-constexpr size_t keptRunLists = 2;
+// Spare processors a scratch keeps: enough for the years of the longest runs.
+constexpr size_t keptSpareProcessors = 128;
 
 // The whole withholding of the year as a negative expense; none when nothing was withheld or no
 // income tax is due.
@@ -747,29 +744,34 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
   return result;
 }
 
-TaxProcessorManager::TaxProcessorManager(TaxProcessorManagerParams params)
-    : params_(std::move(params)),
-      keepsRecordTexts_(TaxProcessor::keepsTexts(params_)),
-      runLists_(ThreadSpares<RunLists, keptRunLists>::take()) {
-  if (!runLists_) {
-    runLists_ = std::make_unique<RunLists>();
-    return;
-  }
-  processors_ = std::move(runLists_->processors);
-  fundingTargets_ = std::move(runLists_->fundingTargets);
+TaxProcessorManager::TaxProcessorManager(TaxProcessorManagerParams params, Scratch* scratch)
+    : params_(std::move(params)), keepsRecordTexts_(TaxProcessor::keepsTexts(params_)), runScratch_(scratch) {
+  if (runScratch_ == nullptr) return;
+  processors_ = std::move(runScratch_->processors);
+  fundingTargets_ = std::move(runScratch_->fundingTargets);
   TaxPortfolioFunding::releaseKeptTargets(fundingTargets_);
 }
 
 TaxProcessorManager::~TaxProcessorManager() {
+  if (runScratch_ == nullptr) return;
+  std::vector<std::unique_ptr<TaxProcessor>>& spares = runScratch_->spareProcessors;
+  // Reserved once, so that handing processors back allocates nothing.
+  if (spares.capacity() < keptSpareProcessors) spares.reserve(keptSpareProcessors);
   for (std::unique_ptr<TaxProcessor>& processor : processors_) {
-    if (!SpareTaxProcessors::hasRoom()) break;
+    if (spares.size() == keptSpareProcessors) break;
     processor->clear();
-    SpareTaxProcessors::giveBack(std::move(processor));
+    spares.push_back(std::move(processor));
   }
   processors_.clear();
-  runLists_->processors = std::move(processors_);
-  runLists_->fundingTargets = std::move(fundingTargets_);
-  ThreadSpares<RunLists, keptRunLists>::giveBack(std::move(runLists_));
+  runScratch_->processors = std::move(processors_);
+  runScratch_->fundingTargets = std::move(fundingTargets_);
+}
+
+std::unique_ptr<TaxProcessor> TaxProcessorManager::takeSpareProcessor() {
+  if (runScratch_ == nullptr || runScratch_->spareProcessors.empty()) return nullptr;
+  std::unique_ptr<TaxProcessor> spare = std::move(runScratch_->spareProcessors.back());
+  runScratch_->spareProcessors.pop_back();
+  return spare;
 }
 
 TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
@@ -783,7 +785,7 @@ TaxProcessor& TaxProcessorManager::forYear(int64_t year) {
                                   .withdrawalIndex = &withdrawalIndex_,
                                   .fundingTargets = &fundingTargets_,
                                   .fundingSales = &fundingSales_};
-    std::unique_ptr<TaxProcessor> made = SpareTaxProcessors::take();
+    std::unique_ptr<TaxProcessor> made = takeSpareProcessor();
     if (made) {
       made->reset(year, setup);
     } else {

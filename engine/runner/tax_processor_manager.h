@@ -283,11 +283,21 @@ class TaxProcessor {
 // One tax processor per calendar year of a run, made on first use.
 class TaxProcessorManager {
  public:
-  explicit TaxProcessorManager(TaxProcessorManagerParams params);
+  // What a run's tax years leave to the next run on the scratch, so that their vectors and tables
+  // need not be allocated again.
+  struct Scratch {
+    // Cleared, enough for the years of the longest runs.
+    std::vector<std::unique_ptr<TaxProcessor>> spareProcessors;
+    // The storage of the processors' list and of the kept targets.
+    std::vector<std::unique_ptr<TaxProcessor>> processors;
+    TaxPortfolioFunding::KeptTargetLists fundingTargets;
+  };
+
+  explicit TaxProcessorManager(TaxProcessorManagerParams params, Scratch* scratch = nullptr);
   // The processors keep a reference to the manager's settings.
   TaxProcessorManager(const TaxProcessorManager&) = delete;
   TaxProcessorManager& operator=(const TaxProcessorManager&) = delete;
-  // Hands its processors, cleared, to the next runs on this thread.
+  // Hands its processors, cleared, to the scratch's next run.
   ~TaxProcessorManager();
 
   TaxProcessor& forYear(int64_t year);
@@ -327,6 +337,8 @@ class TaxProcessorManager {
  private:
   // Kept out of line: working out a calendar date would make forTime too big to inline.
   [[gnu::noinline]] TaxProcessor& forYearOf(const DateTime& time) { return forYear(time.year()); }
+  // A processor an earlier run on the scratch left, cleared; null when there is none.
+  std::unique_ptr<TaxProcessor> takeSpareProcessor();
   // Where the processor of `year` is, or would go, among the processors.
   std::vector<std::unique_ptr<TaxProcessor>>::iterator placeOfYear(int64_t year);
   // A resolver over the tables as they are now. Its answers depend only on the tables, so the
@@ -351,13 +363,8 @@ class TaxProcessorManager {
   TaxPortfolioFunding::SaleLists fundingSales_;
   // In year order; a run makes them year after year, so a new one mostly goes last.
   std::vector<std::unique_ptr<TaxProcessor>> processors_;
-  // The storage of the processors' list and the kept targets, handed from a run to the thread's
-  // next run; empty while this run has it.
-  struct RunLists {
-    std::vector<std::unique_ptr<TaxProcessor>> processors;
-    TaxPortfolioFunding::KeptTargetLists fundingTargets;
-  };
-  std::unique_ptr<RunLists> runLists_;
+  // Where the processors and the lists' storage go back to; none for those of this run alone.
+  Scratch* runScratch_;
 
   // Almost every record of a stretch of the run goes to the same year.
   TaxProcessor* lastUsed_ = nullptr;

@@ -13,7 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include "engine/base/thread_spares.h"
 #include "engine/runner/account_entities_in_view.h"
 #include "engine/runner/account_type_treatment.h"
 #include "engine/runner/cash_availability.h"
@@ -251,42 +250,19 @@ using WaterfallLists = WithdrawalLists::Lists;
 using CashWithdrawalState = WaterfallLists::CashState;
 using StrategyTarget = WaterfallLists::Target;
 using HandleRange = WaterfallLists::HandleRange;
-// Lists kept by a thread from one run, or one nested withdrawal, to the next.
-using SpareWaterfallLists = ThreadSpares<WaterfallLists, 8>;
-
-std::unique_ptr<WaterfallLists> spareOrNewLists() {
-  std::unique_ptr<WaterfallLists> lists = SpareWaterfallLists::take();
-  return lists ? std::move(lists) : std::make_unique<WaterfallLists>();
-}
-
-// Lends a withdrawal the run's lists or, while another withdrawal holds those, lists of its own.
+// Lends a withdrawal a set of the run's lists for as long as it lasts.
 class WaterfallListsLoan {
  public:
-  explicit WaterfallListsLoan(WithdrawalLists& kept) : kept_(kept), lists_(kept.borrow()) {
-    if (lists_ != nullptr) return;
-    own_ = spareOrNewLists();
-    lists_ = own_.get();
-  }
-  ~WaterfallListsLoan() {
-    if (own_) {
-      giveBackOwnLists();
-    } else {
-      kept_.giveBack();
-    }
-  }
+  explicit WaterfallListsLoan(WithdrawalLists& kept) : kept_(kept), lists_(kept.lend()) {}
+  ~WaterfallListsLoan() { kept_.takeBack(); }
   WaterfallListsLoan(const WaterfallListsLoan&) = delete;
   WaterfallListsLoan& operator=(const WaterfallListsLoan&) = delete;
 
-  WaterfallLists& lists() { return *lists_; }
+  WaterfallLists& lists() { return lists_; }
 
  private:
-  // Out of line: few withdrawals have lists of their own, and freeing lists would give every loan
-  // its frame.
-  [[gnu::noinline]] void giveBackOwnLists() { SpareWaterfallLists::giveBack(std::move(own_)); }
-
   WithdrawalLists& kept_;
-  WaterfallLists* lists_;
-  std::unique_ptr<WaterfallLists> own_;
+  WaterfallLists& lists_;
 };
 
 // What a waterfall sees of the run's entries: every one, and a shortfall it covers itself.
@@ -764,20 +740,22 @@ class Waterfall {
 
 }  // namespace
 
-WithdrawalLists::WithdrawalLists() : lists_(spareOrNewLists()) {}
+WithdrawalLists::Scratch::Scratch() = default;
+WithdrawalLists::Scratch::~Scratch() = default;
+WithdrawalLists::Scratch::Scratch(Scratch&&) noexcept = default;
+WithdrawalLists::Scratch& WithdrawalLists::Scratch::operator=(Scratch&&) noexcept = default;
+
+WithdrawalLists::WithdrawalLists(Scratch* scratch) : scratch_(scratch) {
+  if (scratch_ != nullptr) sets_ = std::move(scratch_->sets_);
+}
 
 WithdrawalLists::~WithdrawalLists() {
-  SpareWaterfallLists::giveBack(std::move(lists_));
+  if (scratch_ != nullptr) scratch_->sets_ = std::move(sets_);
 }
 
-WithdrawalLists::Lists* WithdrawalLists::borrow() {
-  if (lent_) return nullptr;
-  lent_ = true;
-  return lists_.get();
-}
-
-void WithdrawalLists::giveBack() {
-  lent_ = false;
+WithdrawalLists::Lists& WithdrawalLists::lend() {
+  if (lent_ == sets_.size()) sets_.push_back(std::make_unique<Lists>());
+  return *sets_[lent_++];
 }
 
 void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, double amount,

@@ -10,7 +10,7 @@
 #include "engine/results/plan_projection_run.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/plan_execution.h"
-#include "engine/runner/schedule_replay_scratch.h"
+#include "engine/runner/run_scratch.h"
 #include "engine/simulation/elapsed_months_inclusive.h"
 #include "engine/simulation/simulation_run_failure.h"
 #include "engine/simulation/simulation_run_generators.h"
@@ -56,7 +56,7 @@ class WorkerSharedInputs {
   }
 
   // With a scratch when the caller makes its runs one after another and lends each the same.
-  SimulationRunResult run(const SimulationRunAssignment& runAssignment, ScheduleReplayScratch* scratch) const {
+  SimulationRunResult run(const SimulationRunAssignment& runAssignment, RunScratch* scratch) const {
     std::vector<AssumptionGeneratorPtr> generators = generators_.build(runAssignment);
     SimulationRunResult result;
     withRunSeed(*random_, runAssignment.seed,
@@ -69,7 +69,7 @@ class WorkerSharedInputs {
   const DateTime& today() const { return payload_.currentFinancialState->currentDate; }
 
   SimulationRunResult runSeeded(const SimulationRunAssignment& runAssignment,
-                                std::vector<AssumptionGeneratorPtr> generators, ScheduleReplayScratch* scratch) const {
+                                std::vector<AssumptionGeneratorPtr> generators, RunScratch* scratch) const {
     std::unique_ptr<PlanExecution> execution;
     try {
       if (!runner_) std::rethrow_exception(runnerError_);
@@ -211,7 +211,7 @@ class WorkerSharedInputs {
 std::vector<SimulationRunResult> runSimulationWorkerBatch(const SimulationWorkerPayload& payload) {
   const WorkerSharedInputs shared(payload);
   // The worker's runs follow one another, so each reuses what the last left in it.
-  ScheduleReplayScratch scratch;
+  RunScratch scratch;
   std::vector<SimulationRunResult> results;
   results.reserve(payload.runAssignments.size());
   const auto make = [&](const SimulationRunAssignment& runAssignment) {

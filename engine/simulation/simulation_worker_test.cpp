@@ -17,7 +17,7 @@
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/plan_execution.h"
 #include "engine/runner/runner_test_support.h"
-#include "engine/runner/schedule_replay_scratch.h"
+#include "engine/runner/run_scratch.h"
 #include "engine/simulation/historical_dataset_test_support.h"
 #include "engine/simulation/simulation_run_claims.h"
 #include "engine/simulation/simulation_run_failure.h"
@@ -85,7 +85,7 @@ TEST(SimulationWorkerTest, BatchModeWithScheduleReplayAgreesWithDetailMode) {
   // The second run of the worker's batch reuses the scratch the first one left.
   std::vector<double> batchNetWorths;
   std::vector<int64_t> reduced;
-  ScheduleReplayScratch scratch;
+  RunScratch scratch;
   for (int run = 0; run < 2; ++run) {
     FinancialPlanRunner batchRunner(plan, stateValue, {}, std::nullopt, std::nullopt);
     const auto batch = batchRunner.createExecution({}, std::nullopt, &scratch);
@@ -163,7 +163,7 @@ std::vector<SimulationRunAssignment> seededAssignments(int64_t count) {
 }
 
 // Everything a detailed run reports, as text.
-std::string detailedReportOf(const FinancialPlanRunner& runner, ScheduleReplayScratch* scratch = nullptr) {
+std::string detailedReportOf(const FinancialPlanRunner& runner, RunScratch* scratch = nullptr) {
   const auto execution = runner.createExecution(
       {.emitSnapshots = true, .emitSummaries = true, .emitFinancialSnapshots = true}, std::nullopt, scratch);
   Json report = Json::object();
@@ -192,7 +192,7 @@ TEST(SimulationWorkerTest, DetailedRunsOfAWorkersScratchReportWhatRunsOfTheirOwn
                                      {}, std::nullopt, std::nullopt);
     const std::string stepped = detailedReportOf(runner);
     std::vector<std::string> shared;
-    ScheduleReplayScratch scratch;
+    RunScratch scratch;
     try {
       runner.createExecution({}, std::nullopt, &scratch)->processAll();
     } catch (const InsufficientFundsError&) {
