@@ -266,7 +266,7 @@ class LeanAccrual {
   DerivedEntityLabels labels() const { return DerivedEntityLabels::of(before_); }
 
   PreviewAccrualProfile& profileOfHolding() {
-    return run_.previewAccrualProfiles().profileFor(entities_.sharedHandles(), handle_, before_.id,
+    return run_.previewAccrualProfiles().profileFor(entities_.sharedHandles(), handle_,
                                                     [this] { return run_.reinvestDividendsForEntity(before_.id); });
   }
 

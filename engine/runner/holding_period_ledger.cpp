@@ -7,7 +7,6 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/numbers.h"
-#include "engine/runner/thread_spare_vectors.h"
 
 namespace kestrova::engine {
 namespace {
@@ -16,9 +15,6 @@ namespace {
 constexpr double tolerance = 0.01;
 // A used-up prefix this long is always dropped, however many lots remain open.
 constexpr std::size_t compactionCount = 16;
-
-// Enough lists for every ledger a run holds at once, with its copies in trials and previews.
-using SpareLotLists = ThreadSpareVectors<HoldingPeriodLedger::ShortLot, 256, 1024>;
 
 bool isNearZero(double value) {
   return std::abs(value) <= tolerance;
@@ -60,15 +56,10 @@ HoldingPeriodLedger& HoldingPeriodLedger::operator=(HoldingPeriodLedger&& other)
   if (this == &other) return *this;
   longTermValue_ = std::exchange(other.longTermValue_, 0.0);
   shortTermValue_ = std::exchange(other.shortTermValue_, 0.0);
-  // The source gives this ledger's storage back when it goes.
   shortLots_.swap(other.shortLots_);
   other.shortLots_.clear();
   nextLotIndex_ = std::exchange(other.nextLotIndex_, 0);
   return *this;
-}
-
-HoldingPeriodLedger::~HoldingPeriodLedger() {
-  SpareLotLists::giveBack(std::move(shortLots_));
 }
 
 bool HoldingPeriodLedger::isLongTerm(const DateTime& acquiredAt, const DateTime& asOf) {
@@ -166,7 +157,6 @@ HoldingConsumption HoldingPeriodLedger::consume(const DateTime& instant, double 
 }
 
 void HoldingPeriodLedger::insertShortLot(const ShortLot& lot) {
-  if (shortLots_.capacity() == 0) shortLots_ = SpareLotLists::take();
   if (nextLotIndex_ >= shortLots_.size()) {
     shortLots_.assign(1, lot);
     nextLotIndex_ = 0;
@@ -186,7 +176,6 @@ void HoldingPeriodLedger::insertShortLot(const ShortLot& lot) {
 
 // Every lot, the used-up ones included, as `other` keeps them.
 void HoldingPeriodLedger::copyLotsFrom(const HoldingPeriodLedger& other) {
-  if (shortLots_.capacity() == 0 && !other.shortLots_.empty()) shortLots_ = SpareLotLists::take();
   shortLots_.assign(other.shortLots_.begin(), other.shortLots_.end());
 }
 

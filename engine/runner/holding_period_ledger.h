@@ -29,7 +29,7 @@ class HoldingPeriodLedger {
   HoldingPeriodLedger& operator=(const HoldingPeriodLedger& other);
   // The source is left empty, with the storage this ledger had.
   HoldingPeriodLedger& operator=(HoldingPeriodLedger&& other) noexcept;
-  ~HoldingPeriodLedger();
+  ~HoldingPeriodLedger() = default;
 
   // 365 days of 86,400 seconds, not one calendar year.
   static constexpr DateTime::Duration holdingPeriod = std::chrono::seconds(31'536'000);

@@ -3,47 +3,49 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 
 namespace kestrova::engine {
 namespace {
 
-// A later run on the thread takes the storage an earlier run's profiles grew, but none of their
-// contents: each holding is asked its dividend setting again and starts without treatments,
-// whether it is looked up by handle in the same table or by id alone.
+// A later run on the scratch takes the storage an earlier run's profiles grew, but none of their
+// contents: each holding is asked its dividend setting again and starts without treatments.
 TEST(PreviewAccrualProfilesTest, ALaterRunStartsItsOwnProfilesInAnEarlierRunsStorage) {
   const auto table = std::make_shared<EntityHandles>();
   const EntityHandle stock = table->intern("acc1_stock_0");
   const EntityHandle bond = table->intern("acc1_bond_1");
+  PreviewAccrualProfiles::Scratch scratch;
   {
-    PreviewAccrualProfiles earlier;
-    PreviewAccrualProfile& profile = earlier.profileFor(table, stock, "acc1_stock_0", [] { return false; });
-    profile.treatment(PreviewDerivedSlot::stockGain) = TaxTreatment::taxDeferred;
-    earlier.profileFor("acc1_bond_1", [] { return false; });
+    PreviewAccrualProfiles earlier(&scratch);
+    earlier.profileFor(table, stock, [] { return false; }).treatment(PreviewDerivedSlot::stockGain) =
+        TaxTreatment::taxDeferred;
+    earlier.profileFor(table, bond, [] { return false; });
   }
-  struct Case {
-    const char* name;
-    bool byHandle;
+  PreviewAccrualProfiles later(&scratch);
+  int asked = 0;
+  const auto reinvests = [&asked] {
+    ++asked;
+    return true;
   };
-  for (const Case& c : {Case{"by handle", true}, Case{"by id", false}}) {
-    PreviewAccrualProfiles later;
-    int asked = 0;
-    const auto reinvests = [&asked] {
-      ++asked;
-      return true;
-    };
-    PreviewAccrualProfile& bondProfile = c.byHandle ? later.profileFor(table, bond, "acc1_bond_1", reinvests)
-                                                    : later.profileFor("acc1_bond_1", reinvests);
-    PreviewAccrualProfile& stockProfile = c.byHandle ? later.profileFor(table, stock, "acc1_stock_0", reinvests)
-                                                     : later.profileFor("acc1_stock_0", reinvests);
-    EXPECT_EQ(asked, 2) << c.name;
-    EXPECT_NE(&bondProfile, &stockProfile) << c.name;
-    EXPECT_TRUE(stockProfile.previewProfileReinvests) << c.name;
-    EXPECT_FALSE(stockProfile.treatment(PreviewDerivedSlot::stockGain).has_value()) << c.name;
-    // Seen once, a holding keeps its profile for the rest of the run.
-    EXPECT_EQ(&later.profileFor("acc1_stock_0", reinvests), &stockProfile) << c.name;
-    EXPECT_EQ(asked, 2) << c.name;
-  }
+  PreviewAccrualProfile& bondProfile = later.profileFor(table, bond, reinvests);
+  PreviewAccrualProfile& stockProfile = later.profileFor(table, stock, reinvests);
+  EXPECT_EQ(asked, 2);
+  EXPECT_NE(&bondProfile, &stockProfile);
+  EXPECT_TRUE(stockProfile.previewProfileReinvests);
+  EXPECT_FALSE(stockProfile.treatment(PreviewDerivedSlot::stockGain).has_value());
+  // Seen once, a holding keeps its profile for the rest of the run.
+  EXPECT_EQ(&later.profileFor(table, stock, reinvests), &stockProfile);
+  EXPECT_EQ(asked, 2);
+}
+
+// Handles of another numbering name other holdings, so profiles asked for under it start afresh.
+TEST(PreviewAccrualProfilesTest, AnotherNumberingStartsItsProfilesAfresh) {
+  const auto first = std::make_shared<EntityHandles>();
+  const auto second = std::make_shared<EntityHandles>();
+  const EntityHandle stock = first->intern("acc1_stock_0");
+  ASSERT_EQ(second->intern("acc2_bond_0"), stock);
+  PreviewAccrualProfiles profiles;
+  profiles.profileFor(first, stock, [] { return false; });
+  EXPECT_TRUE(profiles.profileFor(second, stock, [] { return true; }).previewProfileReinvests);
 }
 
 }  // namespace

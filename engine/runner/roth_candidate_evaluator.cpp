@@ -19,20 +19,11 @@ RothCandidateEvaluator::RothCandidateEvaluator(RunContext& run, RunState& state,
       time_(time),
       conversion_(conversion),
       processor_(run.taxProcessorManager().forYear(time.toUtc().year())),
-      calculator_(std::move(calculator)),
-      kept_(run.rothCandidateMemo()) {
-  if (kept_ == nullptr) return;
-  memo_ = std::move(*kept_);
-  memo_.clearKeepingEntries();
-}
-
-RothCandidateEvaluator::~RothCandidateEvaluator() {
-  if (kept_ != nullptr) *kept_ = std::move(memo_);
-}
+      calculator_(std::move(calculator)) {}
 
 const RothCandidateEvaluation& RothCandidateEvaluator::evaluate(int64_t candidate) {
-  if (const auto found = memo_.map().find(candidate); found != memo_.map().end()) return found->second;
-  return memo_.insertNew(candidate, compute(candidate))->second;
+  if (const auto found = memo_.find(candidate); found != memo_.end()) return found->second;
+  return memo_.emplace(candidate, compute(candidate)).first->second;
 }
 
 RothCandidateEvaluation RothCandidateEvaluator::compute(int64_t candidate) {

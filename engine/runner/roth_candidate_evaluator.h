@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "engine/base/date_time.h"
-#include "engine/base/map_with_spare_entries.h"
 #include "engine/runner/roth_conversion_execution.h"
 #include "engine/runner/run_state.h"
 #include "engine/tax/tax_calculator.h"
@@ -29,22 +28,18 @@ struct RothCandidateEvaluation {
 // whole-dollar candidate is computed once.
 class RothCandidateEvaluator {
  public:
-  using Memo = MapWithSpareEntries<std::map<int64_t, RothCandidateEvaluation>>;
-
   // `state` and `conversion` must outlive the evaluator.
   RothCandidateEvaluator(RunContext& run, RunState& state, const DateTime& time,
                          const ValidatedRothConversion& conversion, TaxCalculatorPtr calculator);
-  // Leaves the memo's entries to the run's next evaluator.
-  ~RothCandidateEvaluator();
   RothCandidateEvaluator(const RothCandidateEvaluator&) = delete;
   RothCandidateEvaluator& operator=(const RothCandidateEvaluator&) = delete;
 
   // Candidate 0 is the year without a conversion. Throws InsufficientFundsError when a source's
   // waterfall fails, and the preview's StateError when the settlement does not converge.
   const RothCandidateEvaluation& evaluate(int64_t candidate);
-  bool isEvaluated(int64_t candidate) const { return memo_.map().contains(candidate); }
+  bool isEvaluated(int64_t candidate) const { return memo_.contains(candidate); }
   // The number of distinct candidates computed so far.
-  int64_t evaluationCount() const { return static_cast<int64_t>(memo_.map().size()); }
+  int64_t evaluationCount() const { return static_cast<int64_t>(memo_.size()); }
 
  private:
   RothCandidateEvaluation compute(int64_t candidate);
@@ -57,10 +52,8 @@ class RothCandidateEvaluator {
   const ValidatedRothConversion& conversion_;
   TaxProcessor& processor_;
   TaxCalculatorPtr calculator_;
-  // The memo an earlier evaluator of the run left, emptied into spare entries.
-  Memo memo_;
-  // Where the memo goes back to; none for a memo of this evaluator alone.
-  Memo* kept_;
+  // Node-based, so that an evaluation handed out stays where it is while others are added.
+  std::map<int64_t, RothCandidateEvaluation> memo_;
 };
 
 }  // namespace kestrova::engine

@@ -49,7 +49,6 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
       annualAmounts_(setup.flowAnnualAmounts(), assumptions_.generators() == setup.plan().assumptionGenerators),
       previewAccrualProfiles_(partOf(scratch, &RunScratch::previewAccrualProfiles)),
       withdrawalLists_(partOf(scratch, &RunScratch::withdrawals)),
-      rothCandidateMemo_(partOf(scratch, &RunScratch::rothCandidates)),
       cashPolicySettlement_(std::move(cashPolicySettlement)),
       taxProcessorManager_(taxProcessorParams(keepsRecordTexts), partOf(scratch, &RunScratch::taxYears)),
       snapshotHandler_(

@@ -22,7 +22,6 @@
 #include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/remembered_year.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
-#include "engine/runner/roth_candidate_evaluator.h"
 #include "engine/runner/run_accounts.h"
 #include "engine/runner/run_annual_amounts.h"
 #include "engine/runner/run_assumptions.h"
@@ -147,9 +146,6 @@ class RunContext {
   ValuationSteps& valuationSteps() { return valuationSteps_; }
   // The scheduled payments of the loans the run has paid.
   ScheduledLoanPayments& scheduledLoanPayments() { return scheduledLoanPayments_; }
-  // The storage of the memo of the year's Roth conversion candidates, which an evaluator takes
-  // while it lasts; null when the run has no scratch.
-  RothCandidateEvaluator::Memo* rothCandidateMemo() { return rothCandidateMemo_; }
 
  private:
   // The last calculator made for a year and the facts of its context.
@@ -231,7 +227,6 @@ class RunContext {
   FlowBucketSlots flowBucketSlots_;
   CashInterestTreatments cashInterestTreatments_;
   WithdrawalLists withdrawalLists_;
-  RothCandidateEvaluator::Memo* rothCandidateMemo_;
   ValuationSteps valuationSteps_;
   ScheduledLoanPayments scheduledLoanPayments_;
   // Kept here for the tax processors' settlements to call, which then hold nothing but the run.

@@ -6,7 +6,6 @@
 #include "engine/runner/contribution_rooms.h"
 #include "engine/runner/contributions_by_year.h"
 #include "engine/runner/preview_accrual_profiles.h"
-#include "engine/runner/roth_candidate_evaluator.h"
 #include "engine/runner/run_assumptions.h"
 #include "engine/runner/schedule_replay_scratch.h"
 #include "engine/runner/tax_processor_manager.h"
@@ -26,7 +25,6 @@ struct RunScratch {
   std::vector<ContributionRoom> contributionRooms;
   PreviewAccrualProfiles::Scratch previewAccrualProfiles;
   WithdrawalLists::Scratch withdrawals;
-  RothCandidateEvaluator::Memo rothCandidates;
   ScheduleReplayScratch schedule;
 };
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/base/thread_spares.h"
 #include "engine/runner/holding_accounts.h"
 #include "engine/runner/run_state_scratch.h"
 #include "engine/runner/settlement_search.h"
@@ -147,43 +146,23 @@ struct SettlementTaxEvaluation {
   }
 };
 
-// The evaluations a settlement preview set aside, by the input they priced, in storage the thread
-// keeps from one preview to the next and takes only when a preview sets one aside, so that a
-// preview sets its evaluations aside in the storage an earlier one grew.
+// The evaluations a settlement preview set aside, by the input they priced. Most previews set
+// nothing aside, so the storage is made only by one that does.
 class SetAsideEvaluations {
  public:
-  SetAsideEvaluations() = default;
-  ~SetAsideEvaluations() {
-    if (entries_) giveBack();
-  }
-  SetAsideEvaluations(const SetAsideEvaluations&) = delete;
-  SetAsideEvaluations& operator=(const SetAsideEvaluations&) = delete;
-
   // The evaluation set aside for `input`, or null.
   const SettlementTaxEvaluation* find(const UsaSettlementTaxInput& input) const {
-    if (!entries_) return nullptr;
-    for (const auto& [priced, evaluation] : *entries_) {
+    for (const auto& [priced, evaluation] : entries_) {
       if (priced == input) return &evaluation;
     }
     return nullptr;
   }
   void add(const UsaSettlementTaxInput& input, SettlementTaxEvaluation&& evaluation) {
-    if (!entries_) entries_ = Spares::take();
-    if (!entries_) entries_ = std::make_unique<Entries>();
-    entries_->emplace_back(input, std::move(evaluation));
+    entries_.emplace_back(input, std::move(evaluation));
   }
 
  private:
-  using Entries = std::vector<std::pair<UsaSettlementTaxInput, SettlementTaxEvaluation>>;
-  using Spares = ThreadSpares<Entries, 1>;
-
-  // Most previews set nothing aside, so their end only asks whether they did.
-  [[gnu::noinline]] void giveBack() {
-    entries_->clear();
-    Spares::giveBack(std::move(entries_));
-  }
-
-  std::unique_ptr<Entries> entries_;
+  std::vector<std::pair<UsaSettlementTaxInput, SettlementTaxEvaluation>> entries_;
 };
 
 // What a funding trial adds to the year's income, and the retirement contribution a cash
