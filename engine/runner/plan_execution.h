@@ -20,8 +20,8 @@
 #include "engine/runner/plan_execution_stats.h"
 #include "engine/runner/required_minimum_distributions.h"
 #include "engine/runner/run_context.h"
-#include "engine/runner/run_state.h"
 #include "engine/runner/run_scratch.h"
+#include "engine/runner/run_state.h"
 #include "engine/runner/yearly_net_worth_point.h"
 #include "engine/state/financial_snapshot.h"
 

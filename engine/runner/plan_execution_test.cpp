@@ -12,8 +12,8 @@
 
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/insufficient_funds_error.h"
-#include "engine/runner/runner_test_support.h"
 #include "engine/runner/run_scratch.h"
+#include "engine/runner/runner_test_support.h"
 #include "engine/state/user_account_context.h"
 #include "source_paths.h"
 
