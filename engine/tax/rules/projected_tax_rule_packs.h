@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -45,9 +46,7 @@ class ProjectedTaxRulePacks {
   // rulePack(repository, year, regionCode, localityCode), carried into `year` by projected() at
   // the factor `factorFrom(pack's year)` when the pack is older and follows inflation. Its reader
   // reads the rules of `statuses` only: a projection made for this ask alone, once what is kept
-  // is full, is reindexed for them (reindexTaxRulePack). Once a thread has asked for a pack and
-  // year and what is kept is full, its asks take no lock and write no reference count that
-  // another thread's asks write.
+  // is full, is reindexed for them (reindexTaxRulePack).
   std::shared_ptr<const TaxRulePack> rulePackInYear(const TaxRulePackRepository& repository, int64_t year,
                                                     const std::optional<std::string>& regionCode,
                                                     const std::optional<std::string>& localityCode,
@@ -79,29 +78,22 @@ class ProjectedTaxRulePacks {
     std::shared_ptr<const TaxRulePack> original;
     std::shared_ptr<const TaxRulePack> copy;
   };
-  // What one thread has found here before, pointing into the maps below, whose entries never
-  // change nor go while this object lives.
-  struct ThreadView;
-
-  // The view of the calling thread, emptied when it last viewed another object.
-  ThreadView& viewOfThisThread() const;
-  // The kept copy of the pack, or null for another folder's pack.
-  const std::shared_ptr<const TaxRulePack>* keptPack(const TaxRulePackRepository& repository, const PackKey& key,
-                                                     ThreadView& view);
+  // The kept copy of the pack, or null for another folder's pack. Entries never change nor go
+  // while this object lives.
+  const std::shared_ptr<const TaxRulePack>* keptPack(const TaxRulePackRepository& repository, const PackKey& key);
   // What is kept serves every reader: only a projection that is not kept is made for `statuses`.
   std::shared_ptr<const TaxRulePack> projected(const std::shared_ptr<const TaxRulePack>& pack, int64_t targetYear,
-                                               double inflationFactor, ThreadView& view, TaxFilingStatusSet statuses);
+                                               double inflationFactor, TaxFilingStatusSet statuses);
 
-  // Tells the views of this object from those of one that lived at the same address before.
-  uint64_t serial_;
   size_t capacity_;
   std::mutex mutex_;
   std::optional<std::string> folder_;
   std::map<PackKey, std::shared_ptr<const TaxRulePack>> packs_;
   // By the repository's pack, which serves several years when later years have no file of their own.
   std::map<const TaxRulePack*, Copy> copies_;
-  // Read without the lock once full, when nothing is added any more.
+  // Read without the lock once `keptFull_`, when nothing is added any more.
   std::unordered_map<Key, Kept, KeyHash> kept_;
+  std::atomic<bool> keptFull_{false};
   // The first projection of each pack into each year, whatever its factor.
   std::map<std::pair<const TaxRulePack*, int64_t>, Kept> firstProjections_;
 };

@@ -123,8 +123,8 @@ TEST(ProjectedTaxRulePacksTest, ThreadsAskingAtOnceGetOneProjection) {
   EXPECT_EQ(firstBracketTop(*seen.front()), 10300);
 }
 
-// What a thread has found before serves its later asks: each must still be the kept pack
-// carried into the year at its own factor, also once nothing more is kept.
+// Every later ask must still be the kept pack carried into the year at its own factor, also once
+// nothing more is kept.
 TEST(ProjectedTaxRulePacksTest, APackInAYearIsTheKeptPackCarriedAtItsFactor) {
   const TempRulePackFolder folder;
   folder.writeFile("us/federal/2025.json", indexedPackText(10000));
@@ -158,8 +158,8 @@ TEST(ProjectedTaxRulePacksTest, APackInAYearIsTheKeptPackCarriedAtItsFactor) {
   EXPECT_EQ(firstBracketTop(*inYear(2030, 1.3)), 13000) << "a year not seen before";
 }
 
-// A thread finds a year's federal and state packs and their first projections side by side: each
-// later ask must be carried from its own pack, also once nothing more is kept.
+// A year's federal and state packs and their first projections are kept side by side: each later
+// ask must be carried from its own pack, also once nothing more is kept.
 TEST(ProjectedTaxRulePacksTest, EachPackOfAYearIsCarriedFromItself) {
   const TempRulePackFolder folder;
   folder.writeFile("us/federal/2025.json", indexedPackText(10000));
@@ -221,8 +221,8 @@ TEST(ProjectedTaxRulePacksTest, OnlyAProjectionThatIsNotKeptLeavesOutStatusesNot
   EXPECT_EQ(jointTop(*kept), 21000) << "the kept pack is untouched";
 }
 
-// A thread's earlier finds belong to the object it asked: one made later, even in the same
-// place, reads its own folder.
+// What an object found belongs to it: one made later, even in the same place, reads its own
+// folder.
 TEST(ProjectedTaxRulePacksTest, ANewObjectReadsNothingAnEarlierOneFound) {
   for (const int top : {10000, 20000}) {
     const TempRulePackFolder folder;

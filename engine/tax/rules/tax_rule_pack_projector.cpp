@@ -1,7 +1,5 @@
 #include "engine/tax/rules/tax_rule_pack_projector.h"
 
-#include <array>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -39,27 +37,6 @@ ByStatus<Value> entriesOf(const ByStatus<Value>& source, TaxFilingStatusSet stat
     if (statuses.contains(status)) entries.insertOrAssign(status, value);
   }
   return entries;
-}
-
-// Whether `target` holds exactly the entries of `source` whose status is one of `statuses`, in
-// its order, each of the shape of the source's as `sameShape` tells.
-template <typename Value, typename SameShape>
-bool holdsEntriesOf(const ByStatus<Value>& target, const ByStatus<Value>& source, TaxFilingStatusSet statuses,
-                    SameShape sameShape) {
-  auto targetEntry = target.begin();
-  for (const auto& [status, value] : source) {
-    if (!statuses.contains(status)) continue;
-    if (targetEntry == target.end() || targetEntry->first != status || !sameShape(targetEntry->second, value)) {
-      return false;
-    }
-    ++targetEntry;
-  }
-  return targetEntry == target.end();
-}
-
-template <typename Value>
-bool holdsEntriesOf(const ByStatus<Value>& target, const ByStatus<Value>& source, TaxFilingStatusSet statuses) {
-  return holdsEntriesOf(target, source, statuses, [](const Value&, const Value&) { return true; });
 }
 
 // The amount scaled under `setting`; unchanged without one.
@@ -116,28 +93,6 @@ void indexFilingStatusRuleInto(TaxFilingStatusRule& target, const TaxFilingStatu
   }
 }
 
-// Whether `rule` has the brackets of `source` and its amounts of `statuses`, so that those
-// amounts of `source` can be scaled into it.
-bool sameShape(const AlternativeMinimumTaxRule& rule, const AlternativeMinimumTaxRule& source,
-               TaxFilingStatusSet statuses) {
-  return holdsEntriesOf(rule.exemptionAmountsByStatus, source.exemptionAmountsByStatus, statuses) &&
-         holdsEntriesOf(rule.exemptionPhaseoutThresholdsByStatus, source.exemptionPhaseoutThresholdsByStatus,
-                        statuses) &&
-         rule.incomeBrackets.size() == source.incomeBrackets.size();
-}
-
-bool sameShape(const QualifiedBusinessIncomeRule& rule, const QualifiedBusinessIncomeRule& source,
-               TaxFilingStatusSet statuses) {
-  return holdsEntriesOf(rule.taxableIncomeThresholdsByStatus, source.taxableIncomeThresholdsByStatus, statuses);
-}
-
-bool sameShape(const IrmaaRule& rule, const IrmaaRule& source, TaxFilingStatusSet statuses) {
-  return holdsEntriesOf(rule.bracketsByStatus, source.bracketsByStatus, statuses,
-                        [](const std::vector<IrmaaBracket>& brackets, const std::vector<IrmaaBracket>& from) {
-                          return brackets.size() == from.size();
-                        });
-}
-
 // The indexed amounts of other statuses than `statuses` left out of a copy of a rule.
 void keepOnly(AlternativeMinimumTaxRule& rule, TaxFilingStatusSet statuses) {
   rule.exemptionAmountsByStatus = entriesOf(rule.exemptionAmountsByStatus, statuses);
@@ -152,20 +107,12 @@ void keepOnly(IrmaaRule& rule, TaxFilingStatusSet statuses) {
   rule.bracketsByStatus = entriesOf(rule.bracketsByStatus, statuses);
 }
 
-// The rule `source`'s amounts of `statuses` are scaled into. A copy made here before that nobody
-// else holds, as the rules of a refilled pack are, is taken as it is when it holds the amounts of
-// the same statuses: it was copied from this very rule, since packs that share their unindexed
-// rules are one pack and its projections, and differs from it only in the amounts scaled anew.
-// Else the copy is made straight into the block it is shared from. The source is taken by
+// The rule `source`'s amounts of `statuses` are scaled into: a copy of it with the amounts of
+// those statuses only, made straight into the block it is shared from. The source is taken by
 // reference: its reference counts are those of a pack that the runs of every worker read.
 template <typename Rule>
 Rule& ruleToScale(std::shared_ptr<const Rule>& target, const std::shared_ptr<const Rule>& source,
                   TaxFilingStatusSet statuses) {
-  if (target && target != source && target.use_count() == 1 && sameShape(*target, *source, statuses)) {
-    std::atomic_thread_fence(std::memory_order_acquire);
-    // Made below, as a rule that is not const.
-    return const_cast<Rule&>(*target);
-  }
   auto copy = std::make_shared<Rule>(*source);
   keepOnly(*copy, statuses);
   Rule& rule = *copy;
@@ -253,9 +200,7 @@ std::shared_ptr<const RetirementTaxRule> projectRetirement(const std::shared_ptr
       }));
 }
 
-// The limits of `source` scaled into `target` for a reindexed pack: a rule made here before that
-// nobody else holds, as a refilled pack's is, takes them in place, so that a run's law reindexed
-// every year makes and frees no rule.
+// The limits of `source` scaled into `target` for a reindexed pack, at once.
 void reindexRetirementInto(std::shared_ptr<const RetirementTaxRule>& target,
                            const std::shared_ptr<const RetirementTaxRule>& source,
                            const TaxRulePackFutureProjection& settings, double factor) {
@@ -263,18 +208,9 @@ void reindexRetirementInto(std::shared_ptr<const RetirementTaxRule>& target,
     target = source;
     return;
   }
-  RetirementTaxRule::Limits* limits = nullptr;
-  if (target && target != source && target.use_count() == 1) {
-    std::atomic_thread_fence(std::memory_order_acquire);
-    // Made below, as a rule that is not const.
-    limits = const_cast<RetirementTaxRule&>(*target).refillableLimits();
-  }
-  if (!limits) {
-    auto made = std::make_shared<RetirementTaxRule>(RetirementTaxRule::Limits{});
-    limits = made->refillableLimits();
-    target = std::move(made);
-  }
-  scaleLimitsInto(*limits, *source, *settings.retirementContributionLimits, factor);
+  auto made = std::make_shared<RetirementTaxRule>(RetirementTaxRule::Limits{});
+  scaleLimitsInto(*made->refillableLimits(), *source, *settings.retirementContributionLimits, factor);
+  target = std::move(made);
 }
 
 void requireUsableFactor(double inflationFactor) {
@@ -284,8 +220,8 @@ void requireUsableFactor(double inflationFactor) {
 }
 
 // The indexed amounts of `statuses` and those of no status in `source` scaled into `target`: a
-// copy of `source` for every status, a projection of it into the same year, or a pack reindexed
-// from it before that is refilled, each holding the rules of `statuses` only. The retirement
+// copy of `source` for every status, or a pack reindexed from a projection of it into the same
+// year, holding the rules of `statuses` only. The retirement
 // limits are left to the callers: a projection scales them on first use, a reindexed pack in place.
 void indexPackInto(TaxRulePack& target, const std::shared_ptr<const TaxRulePack>& source, double inflationFactor,
                    TaxFilingStatusSet statuses) {
@@ -305,70 +241,6 @@ void reindexPackInto(TaxRulePack& target, const std::shared_ptr<const TaxRulePac
   indexPackInto(target, source, inflationFactor, statuses);
   reindexRetirementInto(target.retirement, source->retirement, *source->unindexed->futureYearProjection,
                         inflationFactor);
-}
-
-// Whether `pack` has the rules of `statuses` in `source` with their brackets, so that their
-// indexed amounts can be scaled into it.
-bool sameShape(const TaxRulePack& pack, const TaxRulePack& source, TaxFilingStatusSet statuses) {
-  return holdsEntriesOf(pack.filingStatuses, source.filingStatuses, statuses,
-                        [](const TaxFilingStatusRule& rule, const TaxFilingStatusRule& from) {
-                          return rule.incomeBrackets.size() == from.incomeBrackets.size() &&
-                                 rule.preferentialIncomeBrackets.has_value() ==
-                                     from.preferentialIncomeBrackets.has_value() &&
-                                 (!rule.preferentialIncomeBrackets ||
-                                  rule.preferentialIncomeBrackets->size() == from.preferentialIncomeBrackets->size());
-                        });
-}
-
-// The packs this thread reindexed, so that a run under its own inflation refills the pack of a
-// year it has let go of instead of copying a pack's rules and freeing them again every year. Kept
-// apart by the statuses they were reindexed for: a couple's run reads the couple's statuses, then
-// the survivor's with the couple's look-back, then the survivor's, and the next run the couple's
-// again.
-class ReindexedPackSpares {
- public:
-  // A pack reindexed from a projection of `source` for `statuses` that nobody else holds any
-  // more, or null.
-  std::shared_ptr<TaxRulePack> idleFor(const TaxRulePack& projection, const TaxRulePack& source,
-                                       TaxFilingStatusSet statuses) {
-    for (std::shared_ptr<TaxRulePack>& pack : spares_[statuses.index()].packs) {
-      if (pack.use_count() != 1 || pack->unindexed != projection.unindexed || !sameShape(*pack, source, statuses)) {
-        continue;
-      }
-      // The last other holder may have let go on another thread: what it read happens before
-      // the refill.
-      std::atomic_thread_fence(std::memory_order_acquire);
-      return pack;
-    }
-    return nullptr;
-  }
-
-  // Keeps `pack`, reindexed for `statuses`, in place of the oldest of them once full: packs that
-  // a memo holds on to stay out of the way.
-  void keep(std::shared_ptr<TaxRulePack> pack, TaxFilingStatusSet statuses) {
-    Spares& spares = spares_[statuses.index()];
-    if (spares.packs.size() < capacity) {
-      spares.packs.push_back(std::move(pack));
-      return;
-    }
-    spares.packs[spares.next] = std::move(pack);
-    spares.next = (spares.next + 1) % capacity;
-  }
-
- private:
-  struct Spares {
-    std::vector<std::shared_ptr<TaxRulePack>> packs;
-    size_t next = 0;
-  };
-
-  // Two years of a run's laws, each with a federal, a state and a local pack, and the year let go.
-  static constexpr size_t capacity = 9;
-  std::array<Spares, TaxFilingStatusSet::count> spares_;
-};
-
-ReindexedPackSpares& threadSpares() {
-  thread_local ReindexedPackSpares spares;
-  return spares;
 }
 
 }  // namespace
@@ -391,15 +263,6 @@ std::shared_ptr<const TaxRulePack> reindexTaxRulePack(const TaxRulePack& project
   requireUsableFactor(inflationFactor);
   const TaxRulePack::Projection reindexing{.sourceYear = projection.projection->sourceYear,
                                            .inflationFactor = inflationFactor};
-  ReindexedPackSpares& spares = threadSpares();
-  // Packs that share their unindexed rules are one pack and its projections: an idle pack of
-  // them differs from a copy of `projection` only in what reindexPackInto sets anew.
-  if (std::shared_ptr<TaxRulePack> idle = spares.idleFor(projection, *source, statuses)) {
-    idle->year = projection.year;
-    idle->projection = reindexing;
-    reindexPackInto(*idle, source, inflationFactor, statuses);
-    return idle;
-  }
   // The indexed rules are set anew: copying the projection's first would write reference counts
   // that the runs of every worker write too.
   auto reindexed =
@@ -408,7 +271,6 @@ std::shared_ptr<const TaxRulePack> reindexTaxRulePack(const TaxRulePack& project
                                                 .filingStatuses = entriesOf(projection.filingStatuses, statuses),
                                                 .projection = reindexing});
   reindexPackInto(*reindexed, source, inflationFactor, statuses);
-  spares.keep(reindexed, statuses);
   return reindexed;
 }
 

@@ -21,9 +21,7 @@ std::shared_ptr<const TaxRulePack> projectTaxRulePack(const std::shared_ptr<cons
 // `statuses` only: only the amounts that follow inflation are scaled again, on a copy of them,
 // and of the amounts by filing status only those of `statuses`; the rules and amounts of other
 // statuses are left out (ruleFor throws for them as for any status a pack lacks). What no
-// inflation changes stays shared. The pack comes back refilled in place when this thread
-// reindexed one of the same source for the same statuses before and nobody holds it any more.
-// The same ArgumentError for the factor.
+// inflation changes stays shared. The same ArgumentError for the factor.
 std::shared_ptr<const TaxRulePack> reindexTaxRulePack(const TaxRulePack& projection,
                                                       const std::shared_ptr<const TaxRulePack>& source,
                                                       double inflationFactor,

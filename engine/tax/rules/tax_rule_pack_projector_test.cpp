@@ -187,8 +187,8 @@ TEST(TaxRulePackProjectorTest, AReindexedProjectionEqualsTheProjectionAtItsFacto
   EXPECT_THROW(reindexTaxRulePack(*projectTaxRulePack(plain, 2030, 1.05), plain, 0.0), ArgumentError);
 }
 
-// A run lets go of each year's law and reindexes the next: the packs let go of are refilled, so
-// every amount must be set anew, and a pack or rule someone still holds must keep its own.
+// A run lets go of each year's law and reindexes the next: every amount must be set anew, and a
+// pack or rule someone still holds must keep its own.
 TEST(TaxRulePackProjectorTest, ReindexingAgainLeavesEveryHeldPackAndRuleAsItWas) {
   const auto source = packOf(indexedPack());
   const auto first = projectTaxRulePack(source, 2030, 1.05);
@@ -208,12 +208,12 @@ TEST(TaxRulePackProjectorTest, ReindexingAgainLeavesEveryHeldPackAndRuleAsItWas)
   EXPECT_EQ(first->toJson(), projectTaxRulePack(source, 2030, 1.05)->toJson()) << "the first is untouched";
 }
 
-// A reindexed pack that is let go of is refilled with the limits of its new factor, while a
+// A pack reindexed after another was let go of takes the limits of its own factor, while a
 // retirement rule someone still holds keeps those of its own. Limits of indexedPack() scaled to
 // the nearest 500: 23,500, 11,250 (the catch-up), 7,000 and 1,000 (the IRA's catch-up) times
 // 1.1 are 25,850, 12,375, 7,700 and 1,100; times 1.3 are 30,550, 14,625, 9,100 and 1,300; times
 // 0.9 are 21,150, 10,125, 6,300 and 900.
-TEST(TaxRulePackProjectorTest, ARefilledPackTakesTheLimitsOfItsFactorAndAHeldRuleKeepsItsOwn) {
+TEST(TaxRulePackProjectorTest, ALaterPackTakesTheLimitsOfItsFactorAndAHeldRuleKeepsItsOwn) {
   const auto source = packOf(indexedPack());
   const auto first = projectTaxRulePack(source, 2030, 1.05);
   const std::shared_ptr<const RetirementTaxRule> held = reindexTaxRulePack(*first, source, 1.1)->retirement;
@@ -276,8 +276,8 @@ Json partsOf(const Json& pack, const std::string& status) {
 
 // A pack reindexed for the readers of some statuses holds their rules as the projection at its
 // factor has them, and no rule of another status. Each round reindexes for other statuses than
-// the one before, so a refilled pack of the wrong statuses, or amounts scaled into another
-// status's place, would show.
+// the one before, so a pack of the wrong statuses, or amounts scaled into another status's place,
+// would show.
 TEST(TaxRulePackProjectorTest, APackReindexedForSomeStatusesHoldsTheirRulesOnly) {
   const auto source = packOf(indexedPackForTwoStatuses());
   const auto first = projectTaxRulePack(source, 2030, 1.05);
