@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/base/date_time.h"
-#include "engine/runner/roth_conversion_execution.h"
+#include "engine/runner/roth_conversion_moves.h"
 #include "engine/runner/run_state.h"
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_settlement_preview.h"

@@ -5,7 +5,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/plan/roth_conversion_strategy.h"
-#include "engine/runner/roth_conversion_execution.h"
+#include "engine/runner/roth_conversion_moves.h"
 #include "engine/runner/run_state.h"
 
 namespace kestrova::engine {

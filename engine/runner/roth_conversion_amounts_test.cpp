@@ -11,6 +11,7 @@
 
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/record_period_income.h"
+#include "engine/runner/roth_conversion_execution.h"
 #include "engine/runner/roth_conversion_test_support.h"
 #include "engine/runner/run_entities_test_support.h"
 #include "engine/state/income.h"

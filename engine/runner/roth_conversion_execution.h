@@ -1,31 +1,15 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
-#include "engine/base/date_time.h"
 #include "engine/plan/roth_conversion_strategy.h"
-#include "engine/runner/auto_investment_target.h"
 #include "engine/runner/plan_events.h"
-#include "engine/runner/present_targets.h"
+#include "engine/runner/roth_conversion_moves.h"
 #include "engine/runner/run_state.h"
-#include "engine/state/investment_account.h"
 
 namespace kestrova::engine {
 
 class RunContext;
-
-// A strategy whose accounts can take part in a conversion this year.
-struct ValidatedRothConversion {
-  // In the strategy's order; an id listed twice gives its account twice.
-  std::vector<InvestmentAccountPtr> sourceAccounts;
-  // The destination's purchase targets that the run still holds, in their order.
-  PresentTargets rothTargets;
-};
-
-// Whether a conversion's draws reach the year's tax processor and the period's derived incomes
-// and gains: a candidate tried on copies of the run's state reports and keeps nothing.
-enum class ConversionTaxEffects { record, ignore };
 
 // At the year's conversion event, the first strategy active in the year converts its amount
 // from its sources, in order, into the destination's holdings. Nothing happens when that
@@ -38,17 +22,5 @@ void handleRothConversionEvent(RunContext& run, RunState& state, const RothConve
 // not a Roth IRA, or when none of its targets is left in the run.
 std::optional<ValidatedRothConversion> validateRothConversion(RunContext& run, const RunState& state,
                                                               const RothConversionStrategy& strategy);
-
-// Takes up to `amount` out of `account` alone through the waterfall, past the early-withdrawal
-// gate, booking each draw as "Roth IRA Conversion" income that does not count toward a required
-// minimum. Returns what the account gave; 0 for 0.01 or less. Throws InsufficientFundsError when
-// the waterfall cannot take what the account holds.
-double withdrawFromAccountForConversion(RunContext& run, RunState& state, const InvestmentAccount& account,
-                                        const DateTime& time, double amount,
-                                        ConversionTaxEffects taxEffects = ConversionTaxEffects::record);
-
-// Adds `amount` to the Roth account's holdings by the targets' weights.
-void depositIntoRothAccount(RunState& state, const DateTime& time, const std::vector<AutoInvestmentTarget>& targets,
-                            double amount);
 
 }  // namespace kestrova::engine

@@ -7,6 +7,7 @@
 
 #include "engine/runner/record_period_income.h"
 #include "engine/runner/roth_conversion_amounts.h"
+#include "engine/runner/roth_conversion_execution.h"
 #include "engine/runner/roth_conversion_test_support.h"
 #include "engine/tax/us/us_calculator_test_support.h"
 
