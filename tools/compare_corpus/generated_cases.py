@@ -4,7 +4,8 @@ Case i draws from its own random stream (seed and i), so a case does not change 
 The cases cycle through every state and DC, a locality, a country abroad and no household at
 all; through one and two members, each Roth conversion strategy, and the modes. The rest is
 drawn: members who die within the plan, accounts too small for the spending, cash bands, income
-split over cash accounts, loans and debts, starts within a year, plans of 1 to 60 years.
+split over cash accounts, loans and debts, starts within a year, plans of 1 to 60 years, and
+simulations and random-market solves on 1 or 5 workers.
 """
 
 import random
@@ -27,6 +28,8 @@ RESIDENCES = tuple((state, None) for state in STATES) + LOCALITIES + ("abroad", 
 MODES = (("run", 40), ("run --batch", 20), ("run --detailed", 10), ("simulate random", 12),
          ("simulate historical", 10), ("solve", 8))
 ROTH_STRATEGIES = (None, "scheduled", "fillBracket", "effectiveRate")
+# Simulations and random-market solves run on one worker or on several.
+WORKER_COUNTS = (1, 5)
 
 RUN_STARTS = ("2026-01-01T00:00:00Z",) * 5 + ("2026-04-15T00:00:00Z", "2026-07-01T00:00:00Z",
                                                "2026-09-30T12:00:00Z", "2027-03-01T00:00:00Z",
@@ -470,7 +473,7 @@ def simulation_request(rng, historical):
                         "inflation": {"type": "random", "params": {"mean": rate(rng, 0.0, 0.05),
                                                                     "stdDev": rate(rng, 0.0, 0.02)}}}}}
     scenario["runCount"] = rng.randint(2, 12)
-    execution = {"parallelism": rng.randint(1, 3)}
+    execution = {"parallelism": rng.choice(WORKER_COUNTS)}
     if rng.random() < 0.3:
         execution["retainRunSummaries"] = True
     return {"scenario": scenario, "criteria": criteria, "percentiles": sorted(rng.sample((5, 10, 25, 50, 75, 90), 3)),
@@ -502,7 +505,7 @@ def solve_request(rng, draw, plan):
                       "simulatorParams": {"assumptions": {"capitalGrowthRate": {
                           "type": "random", "params": {"mean": 0.06, "stdDev": 0.15}}}},
                       "runCount": rng.randint(5, 20), "criteria": [{"id": "funds", "type": "neverOutOfFunds"}],
-                      "parallelism": rng.randint(1, 3)}
+                      "parallelism": rng.choice(WORKER_COUNTS)}
         constraints = [{"id": "success", "type": "minSuccessRate", "threshold": rng.choice((0.7, 0.8, 0.9))}]
     return {"planSource": {"type": "existingPlan"}, "objective": objective, "variable": variable,
             "constraints": constraints, "evaluation": evaluation,

@@ -42,6 +42,10 @@ class GeneratedCasesTest(unittest.TestCase):
             state = case.files["state.json"]
             return any("loan" in asset for asset in state.get("assets", [])) and bool(state.get("debts"))
 
+        def workers(case):
+            request = case.files.get("request.json", {})
+            return request.get("execution", request.get("evaluation", {})).get("parallelism")
+
         state_codes = {household.get("stateCode") for household in households if household}
         claims = {
             "at least 2,000 cases": len(self.cases) >= 2000,
@@ -62,6 +66,10 @@ class GeneratedCasesTest(unittest.TestCase):
                                          == "01-01" for case in self.cases),
             "one year": any(years(plan) == 1 for plan in plans),
             "sixty years": any(years(plan) == 60 for plan in plans),
+            "simulations on 1 and on 5 workers": {workers(case) for case in self.cases
+                                                  if case.mode.startswith("simulate")} == {1, 5},
+            "random-market solves on 1 and on 5 workers": {workers(case) for case in self.cases
+                                                           if case.mode == "solve" and workers(case)} == {1, 5},
             "every mode": {case.mode for case in self.cases} == {"run", "run --batch", "run --detailed",
                                                                  "simulate random", "simulate historical", "solve"},
         }
