@@ -22,10 +22,10 @@ struct RothCandidateEvaluation {
   TaxSettlementPreview settlement;
 };
 
-// Prices candidate conversions of one strategy in one year: each candidate is carried out on the
-// run's state under a trial, without tax records, and the year's settlement is previewed with the
-// converted amount as extra ordinary income; the trial's end leaves the state as it was. Each
-// whole-dollar candidate is computed once.
+// Prices candidate conversions of one strategy in one year: each candidate is carried out on a
+// copy of the run's holdings, without tax records, and the year's settlement is previewed with the
+// converted amount as extra ordinary income; the copy is dropped, so the run's state stays as it
+// was. Each whole-dollar candidate is computed once.
 class RothCandidateEvaluator {
  public:
   // `state` and `conversion` must outlive the evaluator.
