@@ -6,6 +6,7 @@
 #include "engine/plan/cash_policy_evaluation.h"
 #include "engine/runner/annual_contribution_limit.h"
 #include "engine/runner/auto_investment_route.h"
+#include "engine/runner/basic_entity_of_type.h"
 #include "engine/runner/cash_investment.h"
 #include "engine/runner/cash_policy_execution.h"
 #include "engine/runner/entity_bookkeeping.h"

@@ -4,6 +4,7 @@
 
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_lookup.h"
+#include "engine/runner/basic_entity_of_type.h"
 #include "engine/runner/derived_entity_labels.h"
 #include "engine/runner/derived_tax_records.h"
 #include "engine/runner/entity_bookkeeping.h"

@@ -40,11 +40,6 @@ bool isTaxableIncomeEntity(RunContext& run, const Entity& entity) {
 
 }  // namespace
 
-const BasicEntity* basicEntityOfType(const Entity* entity, EntityType type) {
-  const auto* basic = dynCast<BasicEntity>(entity);
-  return basic != nullptr && basic->entityType() == type ? basic : nullptr;
-}
-
 std::optional<InvestmentAccountType> accountTypeForEntity(RunContext& run, const Entity& entity) {
   return run.entityAccountResolver().resolveAccountType(entity, accountTypeDepth);
 }

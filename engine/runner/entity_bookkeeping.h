@@ -13,11 +13,7 @@
 
 namespace kestrova::engine {
 
-class BasicEntity;
 class RunContext;
-
-// `entity` when it is a holding or derived flow of `type`, else null.
-const BasicEntity* basicEntityOfType(const Entity* entity, EntityType type);
 
 // The type of the account holding `entity`, following its sources over at most four entities.
 std::optional<InvestmentAccountType> accountTypeForEntity(RunContext& run, const Entity& entity);

@@ -11,6 +11,7 @@
 #include "engine/runner/accrual_span.h"
 #include "engine/runner/assumption_kind_set.h"
 #include "engine/runner/assumption_lookup.h"
+#include "engine/runner/basic_entity_of_type.h"
 #include "engine/runner/bond_calculator.h"
 #include "engine/runner/calculator_registry.h"
 #include "engine/runner/cash_calculator.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/runner/annual_amount_terms.h"
 #include "engine/runner/financial_plan_runner.h"
-#include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/run_assumptions.h"
 #include "engine/runner/year_step_product_cache.h"
 #include "engine/state/casting.h"

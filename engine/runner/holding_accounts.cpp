@@ -1,7 +1,7 @@
 #include "engine/runner/holding_accounts.h"
 
 #include "engine/runner/account_type_treatment.h"
-#include "engine/runner/entity_bookkeeping.h"
+#include "engine/runner/basic_entity_of_type.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 

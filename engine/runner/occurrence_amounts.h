@@ -6,7 +6,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/frequency.h"
-#include "engine/plan/auto_investment.h"
+#include "engine/runner/annual_amount_terms.h"
 #include "engine/state/expense.h"
 #include "engine/state/flow_entity.h"
 #include "engine/state/income.h"
@@ -15,28 +15,6 @@ namespace kestrova::engine {
 
 class FinancialPlanRunner;
 class RunContext;
-class RunAssumptions;
-class YearStepProductCache;
-
-// An annual amount and what makes it change from year to year.
-struct AnnualAmountTerms {
-  double annualAmount = 0;
-  std::optional<double> annualGrowthRate;
-  std::optional<DateTime> startDate;
-  std::optional<DateTime> inflationBaseDate;
-  // Follows inflation; the growth rate is then ignored.
-  bool isInflationAdjusted = false;
-
-  static AnnualAmountTerms of(const FlowEntity& flow);
-  // A fixed-amount automatic investment's amount per occurrence, which never grows at a rate.
-  // Inline: a run asks for every occurrence's.
-  static AnnualAmountTerms of(const FixedAmountAutoInvestment& rule) {
-    return {.annualAmount = rule.amount,
-            .startDate = rule.startDate,
-            .inflationBaseDate = rule.inflationBaseDate,
-            .isInflationAdjusted = rule.inflationAdjusted};
-  }
-};
 
 // In interval precision, a flow scheduled at a coarser frequency than its own is paid as the
 // sum of its occurrences in each bucket.
@@ -57,22 +35,6 @@ double aggregatedIncomeAmount(RunContext& run, const Income& income, const DateT
 // The annual amount in force at `occurrence`: scaled by inflation or compounded at the growth
 // rate from the anchor, stepping up on each January 1.
 double growthAdjustedAnnualAmount(RunContext& run, const AnnualAmountTerms& terms, const DateTime& occurrence);
-// Where annual amounts take their yearly factors from: the assumptions that give inflation, and
-// the products carried so far. A run's own, or those a set-up prepares its flows' amounts with.
-struct AnnualAmountFactors {
-  const FinancialPlanRunner& setup;
-  RunAssumptions& assumptions;
-  YearStepProductCache& inflationScales;
-  YearStepProductCache& growthFactors;
-};
-
-// The annual amount in force in `stepYear`, as growthAdjustedAnnualAmount gives it for an
-// occurrence in that year.
-double annualAmountInYear(const AnnualAmountFactors& factors, const AnnualAmountTerms& terms, int64_t stepYear);
-// The inflation from the anchor (the base date, else `entityStartDate` when after the plan
-// start, else the plan start) to January 1 of `stepYear`; 1 up to the anchor's year.
-double inflationScaleThroughYear(const AnnualAmountFactors& factors, const std::optional<DateTime>& entityStartDate,
-                                 const std::optional<DateTime>& inflationBaseDate, int64_t stepYear);
 // `amount` scaled by inflation from the anchor (the base date, else `entityStartDate` when after
 // the plan start, else the plan start) to January 1 of `instant`'s year; unchanged when not
 // `inflationAdjusted`.
@@ -80,8 +42,6 @@ double inflationAdjustedAnnualAmount(RunContext& run, const DateTime& instant, b
                                      const std::optional<DateTime>& entityStartDate,
                                      const std::optional<DateTime>& inflationBaseDate);
 
-// The flow's start when it is after the plan start, else the plan start.
-DateTime effectiveRecurringAnchor(const FinancialPlanRunner& setup, const std::optional<DateTime>& flowStart);
 // The occurrences of a recurrence from `anchor` after `windowStart` up to the end of the day of
 // `windowEnd` (and of `flowEnd`), in time order.
 std::vector<DateTime> occurrenceTimesInWindow(const DateTime& anchor, const std::optional<DateTime>& flowEnd,

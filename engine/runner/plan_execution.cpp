@@ -15,6 +15,7 @@
 #include "engine/runner/asset_loans.h"
 #include "engine/runner/auto_investment_contexts.h"
 #include "engine/runner/auto_investment_handler.h"
+#include "engine/runner/basic_entity_of_type.h"
 #include "engine/runner/cash_interest.h"
 #include "engine/runner/cash_policy_execution.h"
 #include "engine/runner/debt_payments.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/date_time.h"
+#include "engine/runner/annual_amount_terms.h"
 #include "engine/runner/cash_interest_treatments.h"
 #include "engine/runner/cash_policy_booking.h"
 #include "engine/runner/cash_policy_settlement_effects.h"
@@ -18,7 +19,6 @@
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/flow_bucket_slots.h"
 #include "engine/runner/holding_accounts.h"
-#include "engine/runner/occurrence_amounts.h"
 #include "engine/runner/preview_accrual_profiles.h"
 #include "engine/runner/remembered_year.h"
 #include "engine/runner/retirement_withdrawal_gate.h"
@@ -32,7 +32,7 @@
 #include "engine/runner/snapshot_event_handler.h"
 #include "engine/runner/tax_processor_manager.h"
 #include "engine/runner/valuation_steps.h"
-#include "engine/runner/withdrawal_waterfall.h"
+#include "engine/runner/withdrawal_lists.h"
 #include "engine/runner/year_slots.h"
 #include "engine/runner/year_step_product_cache.h"
 #include "engine/runner/year_tax_calculators.h"

@@ -9,7 +9,7 @@
 #include "engine/runner/run_assumptions.h"
 #include "engine/runner/schedule_replay_scratch.h"
 #include "engine/runner/tax_processor_manager.h"
-#include "engine/runner/withdrawal_waterfall.h"
+#include "engine/runner/withdrawal_lists.h"
 
 namespace kestrova::engine {
 

@@ -47,44 +47,6 @@ struct WithdrawalOptions {
   BucketAmounts* withdrawalAccumulator = nullptr;
 };
 
-// The lists a run's withdrawals build, kept from one withdrawal to the next, and on the run's
-// scratch from one run to the next, so that the steady state allocates nothing. Each set is lent
-// to one withdrawal at a time: a withdrawal made while another is under way gets a set of its own.
-class WithdrawalLists {
- public:
-  struct Lists;
-
-  // The sets a run leaves to the next: one for each withdrawal that was under way at once.
-  class Scratch {
-   public:
-    Scratch();
-    ~Scratch();
-    Scratch(Scratch&&) noexcept;
-    Scratch& operator=(Scratch&&) noexcept;
-
-   private:
-    friend class WithdrawalLists;
-    std::vector<std::unique_ptr<Lists>> sets_;
-  };
-
-  explicit WithdrawalLists(Scratch* scratch = nullptr);
-  ~WithdrawalLists();
-  WithdrawalLists(const WithdrawalLists&) = delete;
-  WithdrawalLists& operator=(const WithdrawalLists&) = delete;
-
-  // A set no withdrawal under way holds.
-  Lists& lend();
-  // Takes back the set lend lent last.
-  void takeBack() { --lent_; }
-
- private:
-  // Where the sets go back to; none for sets of this run alone.
-  Scratch* scratch_;
-  // The first `lent_` are lent, in the order they were.
-  std::vector<std::unique_ptr<Lists>> sets_;
-  size_t lent_ = 0;
-};
-
 // Takes `amount` out of the household's money in `state` under `rule`: cash first, then sales of
 // holdings, within the policy's cash floors and around retirement accounts the early-withdrawal
 // gate keeps closed. Changes the entities, cost basis and holding ledgers in place and keeps
