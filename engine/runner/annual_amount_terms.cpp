@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/runner/accrual_span.h"
-#include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/run_assumptions.h"
 #include "engine/runner/year_step_product_cache.h"
 #include "engine/runner/year_step_products.h"
@@ -15,9 +14,9 @@ namespace {
 constexpr double closeToZero = 1e-9;
 constexpr DateTime::Duration oneMicrosecond{1};
 
-DateTime effectiveInflationAnchor(const FinancialPlanRunner& setup, const std::optional<DateTime>& flowStart,
+DateTime effectiveInflationAnchor(const DateTime& planStart, const std::optional<DateTime>& flowStart,
                                   const std::optional<DateTime>& inflationBaseDate) {
-  return inflationBaseDate ? *inflationBaseDate : effectiveRecurringAnchor(setup, flowStart);
+  return inflationBaseDate ? *inflationBaseDate : effectiveRecurringAnchor(planStart, flowStart);
 }
 
 // The inflation of one segment ending on a January 1, from the inflation index where the plan
@@ -55,7 +54,7 @@ double annualAmountInYear(const AnnualAmountFactors& factors, const AnnualAmount
   }
   const std::optional<double>& rate = terms.annualGrowthRate;
   if (!rate || std::abs(*rate) < closeToZero) return terms.annualAmount;
-  const DateTime anchor = effectiveInflationAnchor(factors.setup, terms.startDate, terms.inflationBaseDate);
+  const DateTime anchor = effectiveInflationAnchor(factors.planStart, terms.startDate, terms.inflationBaseDate);
   YearStepProducts& products = factors.growthFactors.productsFor(anchor, *rate);
   if (!products.startsAfterAnchor(stepYear)) return terms.annualAmount;
   if (*rate <= -1) return 0;
@@ -71,7 +70,7 @@ double annualAmountInYear(const AnnualAmountFactors& factors, const AnnualAmount
 
 double inflationScaleThroughYear(const AnnualAmountFactors& factors, const std::optional<DateTime>& entityStartDate,
                                  const std::optional<DateTime>& inflationBaseDate, int64_t stepYear) {
-  const DateTime anchor = effectiveInflationAnchor(factors.setup, entityStartDate, inflationBaseDate);
+  const DateTime anchor = effectiveInflationAnchor(factors.planStart, entityStartDate, inflationBaseDate);
   YearStepProducts& products = factors.inflationScales.productsFor(anchor);
   if (!products.startsAfterAnchor(stepYear)) return 1;
   const auto segmentInflation = [&](const DateTime& from, const DateTime& to, bool firstSegment) {
@@ -80,8 +79,7 @@ double inflationScaleThroughYear(const AnnualAmountFactors& factors, const std::
   return products.throughYear(stepYear, segmentInflation);
 }
 
-DateTime effectiveRecurringAnchor(const FinancialPlanRunner& setup, const std::optional<DateTime>& flowStart) {
-  const DateTime& planStart = setup.plan().startDate;
+DateTime effectiveRecurringAnchor(const DateTime& planStart, const std::optional<DateTime>& flowStart) {
   return flowStart && flowStart->isAfter(planStart) ? *flowStart : planStart;
 }
 

@@ -9,7 +9,6 @@
 
 namespace kestrova::engine {
 
-class FinancialPlanRunner;
 class RunAssumptions;
 class YearStepProductCache;
 
@@ -36,7 +35,8 @@ struct AnnualAmountTerms {
 // Where annual amounts take their yearly factors from: the assumptions that give inflation, and
 // the products carried so far. A run's own, or those a set-up prepares its flows' amounts with.
 struct AnnualAmountFactors {
-  const FinancialPlanRunner& setup;
+  // No anchor lies before the plan's start.
+  const DateTime& planStart;
   RunAssumptions& assumptions;
   YearStepProductCache& inflationScales;
   YearStepProductCache& growthFactors;
@@ -50,5 +50,5 @@ double annualAmountInYear(const AnnualAmountFactors& factors, const AnnualAmount
 double inflationScaleThroughYear(const AnnualAmountFactors& factors, const std::optional<DateTime>& entityStartDate,
                                  const std::optional<DateTime>& inflationBaseDate, int64_t stepYear);
 // The flow's start when it is after the plan start, else the plan start.
-DateTime effectiveRecurringAnchor(const FinancialPlanRunner& setup, const std::optional<DateTime>& flowStart);
+DateTime effectiveRecurringAnchor(const DateTime& planStart, const std::optional<DateTime>& flowStart);
 }  // namespace kestrova::engine

@@ -39,8 +39,8 @@ double fixedAutoInvestmentRequestedAmount(RunContext& run, const FixedAmountAuto
   }
   double total = 0.0;
   for (const DateTime& occurrence :
-       occurrenceTimesInWindow(effectiveRecurringAnchor(run.setup(), rule.startDate), rule.endDate, rule.frequency,
-                               eventtag::autoInvestment, windowStart, bucketEnd)) {
+       occurrenceTimesInWindow(effectiveRecurringAnchor(run.setup().plan().startDate, rule.startDate), rule.endDate,
+                               rule.frequency, eventtag::autoInvestment, windowStart, bucketEnd)) {
     total += amountForFixedAutoInvestmentOccurrence(run, rule, occurrence);
   }
   return total;

@@ -75,7 +75,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
     withdrawalRules_[type] = withdrawalPolicy().ruleFor(static_cast<ExpenseType>(type));
   }
   effectiveIncomes_ = plan_.effectiveIncomes();
-  flowAnnualAmounts_ = FlowAnnualAmounts::prepare(*this);
+  flowAnnualAmounts_ = FlowAnnualAmounts::prepare(plan_, effectiveIncomes_);
   auto handles = std::make_shared<SetUpEntityHandles>();
   for (const EntityPtr& entity : collectSnapshotEntities(startSnapshot_)) handles->add(entity);
   for (const IncomePtr& income : effectiveIncomes_) handles->add(income);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/runner/annual_amount_terms.h"
-#include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/run_assumptions.h"
 #include "engine/runner/year_step_product_cache.h"
 #include "engine/state/casting.h"
@@ -18,15 +17,15 @@ bool changesFromYearToYear(const AnnualAmountTerms& terms) {
 
 }  // namespace
 
-FlowAnnualAmounts FlowAnnualAmounts::prepare(const FinancialPlanRunner& setup) {
-  const FinancialPlan& plan = setup.plan();
+FlowAnnualAmounts FlowAnnualAmounts::prepare(const FinancialPlan& plan,
+                                             const std::vector<IncomePtr>& effectiveIncomes) {
   // Unless every generator is pure, asking one could draw from the random source or throw: the
   // runs ask for themselves then.
   RunAssumptions assumptions(plan.assumptionGenerators, false);
   const bool inflationIsFixed = assumptions.allGeneratorsPure();
   YearStepProductCache inflationScales;
   YearStepProductCache growthFactors;
-  const AnnualAmountFactors factors{setup, assumptions, inflationScales, growthFactors};
+  const AnnualAmountFactors factors{plan.startDate, assumptions, inflationScales, growthFactors};
   // Occurrences fall from the plan's start to its end, read in UTC or in the local zone.
   const int64_t firstYear = plan.startDate.toUtc().year() - 1;
   const int64_t lastYear = plan.endDate.toUtc().year() + 1;
@@ -47,7 +46,7 @@ FlowAnnualAmounts FlowAnnualAmounts::prepare(const FinancialPlanRunner& setup) {
     }
     bySource.insert_or_assign(&source, std::move(amounts));
   };
-  for (const IncomePtr& income : setup.effectiveIncomes()) keep(prepared.byFlow_, *income);
+  for (const IncomePtr& income : effectiveIncomes) keep(prepared.byFlow_, *income);
   for (const ExpensePtr& expense : plan.expenses) keep(prepared.byFlow_, *expense);
   for (const AutoInvestmentPtr& investment : plan.autoInvestments) {
     if (const auto* fixed = dynCast<FixedAmountAutoInvestment>(investment.get())) keep(prepared.byRule_, *fixed);

@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "engine/plan/auto_investment.h"
+#include "engine/plan/financial_plan.h"
 #include "engine/state/flow_entity.h"
 
 namespace kestrova::engine {
-
-class FinancialPlanRunner;
 
 // The annual amounts in force in each year of the plan of the plan's own incomes (those of its
 // Social Security benefits too), expenses and fixed-amount automatic investments that grow or
@@ -40,7 +39,7 @@ class FlowAnnualAmounts {
   };
 
   FlowAnnualAmounts() = default;
-  static FlowAnnualAmounts prepare(const FinancialPlanRunner& setup);
+  static FlowAnnualAmounts prepare(const FinancialPlan& plan, const std::vector<IncomePtr>& effectiveIncomes);
 
   // What the set-up knows of `flow`; none for a flow that is not the plan's or does not change.
   const Amounts* find(const FlowEntity& flow) const { return findIn(byFlow_, &flow); }

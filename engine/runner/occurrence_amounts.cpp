@@ -193,7 +193,7 @@ double amountForOccurrence(RunContext& run, const FlowEntity& flow, const DateTi
 
 double aggregatedAmount(RunContext& run, const FlowEntity& flow, int64_t millisecondTag, const DateTime& windowStart,
                         const DateTime& bucketEnd) {
-  const DateTime anchor = effectiveRecurringAnchor(run.setup(), flow.startDate);
+  const DateTime anchor = effectiveRecurringAnchor(run.setup().plan().startDate, flow.startDate);
   const RecurringWindowShape shape =
       recurringWindowShape(run, anchor, flow.endDate, flow.frequency(), millisecondTag, windowStart, bucketEnd,
                            flow.startDate, run.setup().plan().startDate);

@@ -126,7 +126,9 @@ class RunContext {
 
   // The flows' inflation factors by anchor and growth factors by anchor and rate, as this run
   // works them out.
-  AnnualAmountFactors annualAmountFactors() { return {setup_, assumptions_, inflationStepScales_, growthStepFactors_}; }
+  AnnualAmountFactors annualAmountFactors() {
+    return {setup_.plan().startDate, assumptions_, inflationStepScales_, growthStepFactors_};
+  }
   // The annual amounts of the plan's own flows and rules: those the set-up prepared for this
   // run's assumptions, and those the run worked out so far.
   RunAnnualAmounts& annualAmounts() { return annualAmounts_; }
