@@ -7,6 +7,7 @@
 
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/plan/withdrawal_rule.h"
+#include "engine/runner/distribution_rules.h"
 #include "engine/runner/entity_bookkeeping.h"
 #include "engine/runner/financial_plan_runner.h"
 #include "engine/runner/holding_accounts.h"
@@ -15,30 +16,11 @@
 #include "engine/runner/run_context.h"
 #include "engine/runner/withdrawal_waterfall.h"
 #include "engine/state/basic_entity.h"
-#include "engine/state/investment_account_type.h"
-#include "engine/tax/tax_code_text.h"
 
 namespace kestrova::engine {
 namespace {
 
 constexpr double tolerance = 0.01;
-
-// The household and the distribution rule that a year's minimum distributions follow.
-// Refers to the household it was made from, which outlives it.
-struct DistributionRules {
-  const UserAccountContext& household;
-  std::shared_ptr<const RequiredMinimumDistributionRule> rule;
-};
-
-std::optional<DistributionRules> distributionRules(const FinancialPlanRunner& setup,
-                                                   const std::optional<UserAccountContext>& household,
-                                                   int64_t ruleYear) {
-  if (!household || setup.rmdEligibleInvestmentAccounts().empty()) return std::nullopt;
-  if (!isUnitedStatesCode(household->countryCode)) return std::nullopt;
-  std::shared_ptr<const RequiredMinimumDistributionRule> rule = setup.requiredMinimumDistributionRule(ruleYear);
-  if (!rule) return std::nullopt;
-  return DistributionRules{*household, std::move(rule)};
-}
 
 // distributionRules for the household of `year`, which is not even looked up when the set-up has
 // no account that could owe a distribution; a household made for the year is kept in `made`.
@@ -46,13 +28,6 @@ std::optional<DistributionRules> distributionRulesForYear(const FinancialPlanRun
                                                           std::optional<UserAccountContext>& made) {
   if (setup.rmdEligibleInvestmentAccounts().empty()) return std::nullopt;
   return distributionRules(setup, setup.householdForYear(year, made), year);
-}
-
-// The rule's start ages for the account's kind; null when the kind has no category in the rule.
-const RequiredMinimumDistributionCategoryRule* categoryFor(const RequiredMinimumDistributionRule& rule,
-                                                           const InvestmentAccount& account) {
-  const std::optional<std::string_view> category = InvestmentAccountMetaRegistry::getMeta(account.type).rmdCategory;
-  return category ? rule.categories.find(*category) : nullptr;
 }
 
 // A single listed owner owns the account; a joint or unowned account counts as the primary
@@ -72,24 +47,6 @@ double distributedThisYear(RunContext& run, int64_t year, const InvestmentAccoun
 }
 
 }  // namespace
-
-std::optional<int64_t> firstPotentialRmdYear(const FinancialPlanRunner& setup) {
-  const std::optional<DistributionRules> rules =
-      distributionRules(setup, setup.userContext(), setup.plan().startDate.toUtc().year());
-  if (!rules || rules->household.users.empty()) return std::nullopt;
-  std::optional<int64_t> first;
-  for (const InvestmentAccountPtr& account : setup.rmdEligibleInvestmentAccounts()) {
-    const RequiredMinimumDistributionCategoryRule* category = categoryFor(*rules->rule, *account);
-    if (category == nullptr) continue;
-    for (const UserProfile& user : rules->household.users) {
-      const std::optional<int64_t> startAge = category->startAgeForBirthYear(user.birthYear);
-      if (!startAge) continue;
-      const int64_t year = user.birthYear + *startAge;
-      if (!first || year < *first) first = year;
-    }
-  }
-  return first;
-}
 
 void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances,
                            std::vector<double*>& balanceAtPlace) {

@@ -18,12 +18,6 @@ class RunContext;
 // Pre-tax account balances at the last year end, by account id.
 using PriorYearEndBalances = OrderedMap<std::string, double>;
 
-// The earliest year in which a member of the plan's household can owe a required minimum
-// distribution from one of the start snapshot's pre-tax accounts, by the rules of the plan's
-// first year; none outside the United States, without a household, members, pre-tax accounts
-// or distribution rule.
-std::optional<int64_t> firstPotentialRmdYear(const FinancialPlanRunner& setup);
-
 // Sets the balance of each account `balances` lists to what its entities hold now. `balanceAtPlace`
 // is the caller's scratch, kept between year ends so that they allocate nothing.
 void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances,

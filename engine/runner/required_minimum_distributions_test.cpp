@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/runner/distribution_rules.h"
 #include "engine/runner/holding_accounts.h"
 #include "engine/runner/insufficient_funds_error.h"
 #include "engine/runner/plan_execution.h"

@@ -5,9 +5,9 @@
 
 #include "engine/runner/auto_investment_contexts.h"
 #include "engine/runner/compact_event_schedule.h"
+#include "engine/runner/distribution_rules.h"
 #include "engine/runner/event_scheduler.h"
 #include "engine/runner/financial_plan_runner.h"
-#include "engine/runner/required_minimum_distributions.h"
 #include "engine/runner/same_time_batch_key.h"
 
 namespace kestrova::engine {
