@@ -9,8 +9,8 @@
 
 #include "bench/allocation_count.h"
 #include "bench/projection_events.h"
-#include "engine/runner/financial_plan_runner.h"
-#include "engine/runner/plan_execution.h"
+#include "engine/runner/loop/plan_execution.h"
+#include "engine/runner/setup/financial_plan_runner.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "bench/projection_events.h"
 
-#include "engine/runner/financial_plan_runner.h"
-#include "engine/runner/plan_execution.h"
+#include "engine/runner/loop/plan_execution.h"
+#include "engine/runner/setup/financial_plan_runner.h"
 
 namespace kestrova::bench {
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/runner/recurrence.h"
+#include "engine/runner/schedule/recurrence.h"
 
 namespace kestrova::engine {
 namespace {

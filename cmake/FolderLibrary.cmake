@@ -141,7 +141,7 @@ function(kestrova_add_engine_view_tests prefix top)
                    ${CMAKE_SOURCE_DIR}/cmake/upward_include_probe.cpp
            COMMAND_EXPAND_LISTS)
   set_tests_properties(${prefix}.layers.runner_internals_hidden PROPERTIES PASS_REGULAR_EXPRESSION
-                       "engine/runner/run_state.h: No such file")
+                       "engine/runner/state/run_state.h: No such file")
   add_test(NAME ${prefix}.layers.engine_public_view_builds
            COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only "${include_paths}"
                    ${CMAKE_SOURCE_DIR}/cmake/engine_public_include_probe.cpp

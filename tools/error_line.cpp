@@ -1,6 +1,6 @@
 #include "tools/error_line.h"
 
-#include "engine/runner/assumption_lookup.h"
+#include "engine/runner/setup/assumption_lookup.h"
 
 namespace kestrova::tools {
 

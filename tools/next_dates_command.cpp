@@ -4,7 +4,7 @@
 #include "engine/base/errors.h"
 #include "engine/base/frequency.h"
 #include "engine/plan/plan_execution_precision.h"
-#include "engine/runner/recurrence.h"
+#include "engine/runner/schedule/recurrence.h"
 #include "tools/command_line.h"
 
 namespace kestrova::tools {

@@ -7,7 +7,7 @@
 
 #include "engine/api/finance_engine_api.h"
 #include "engine/api/prepared_plan_run.h"
-#include "engine/runner/run_scratch.h"
+#include "engine/runner/run/run_scratch.h"
 #include "tools/command_line.h"
 #include "tools/rule_pack_folder.h"
 #include "tools/run_inputs.h"

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "engine/runner/assumption_lookup.h"
+#include "engine/runner/setup/assumption_lookup.h"
 #include "source_paths.h"
 #include "tools/error_line.h"
 #include "tools/run_command.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/api/finance_engine_api.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "engine/tax/us/us_calculator_test_support.h"
 
 namespace kestrova::engine {

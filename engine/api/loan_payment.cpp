@@ -1,6 +1,6 @@
 #include "engine/api/loan_payment.h"
 
-#include "engine/runner/amortization_calculator.h"
+#include "engine/runner/setup/amortization_calculator.h"
 
 namespace kestrova::engine {
 

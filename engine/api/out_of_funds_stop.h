@@ -2,7 +2,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/json.h"
-#include "engine/runner/insufficient_funds_error.h"
+#include "engine/runner/state/insufficient_funds_error.h"
 
 namespace kestrova::engine {
 

@@ -8,7 +8,7 @@
 #include "engine/api/solver_baseline_free_cash_flow.h"
 #include "engine/base/errors.h"
 #include "engine/plan/anchor_resolution.h"
-#include "engine/runner/plan_run_window.h"
+#include "engine/runner/schedule/plan_run_window.h"
 #include "engine/solver/automatic_domain_discovery.h"
 #include "engine/solver/quick_plan_build_result.h"
 #include "engine/solver/savings_rate_variable.h"

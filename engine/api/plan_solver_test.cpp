@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/api/finance_engine_api.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "engine/solver/monthly_spending_variable.h"
 #include "engine/solver/retirement_date_variable.h"
 #include "engine/state/date_anchor.h"

@@ -7,9 +7,9 @@
 #include "engine/base/errors.h"
 #include "engine/plan/anchor_resolution.h"
 #include "engine/plan/constant_assumption_generators.h"
-#include "engine/runner/plan_execution.h"
-#include "engine/runner/plan_run_window.h"
-#include "engine/runner/run_scratch.h"
+#include "engine/runner/loop/plan_execution.h"
+#include "engine/runner/run/run_scratch.h"
+#include "engine/runner/schedule/plan_run_window.h"
 #include "engine/tax/tax_rule_pack_repository.h"
 
 namespace kestrova::engine {

@@ -7,7 +7,7 @@
 #include "engine/base/date_time.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/results/plan_projection_run.h"
-#include "engine/runner/financial_plan_runner.h"
+#include "engine/runner/setup/financial_plan_runner.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/user_account_context.h"
 

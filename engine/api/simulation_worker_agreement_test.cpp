@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/api/finance_engine_api.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "engine/simulation/simulation_worker.h"
 #include "engine/tax/us/us_calculator_test_support.h"
 

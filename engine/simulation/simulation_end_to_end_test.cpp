@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "engine/simulation/historical_dataset_test_support.h"
 #include "engine/simulation/simulation_engine.h"
 

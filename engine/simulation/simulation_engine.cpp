@@ -11,7 +11,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/plan/anchor_resolution.h"
-#include "engine/runner/plan_run_window.h"
+#include "engine/runner/schedule/plan_run_window.h"
 #include "engine/simulation/historical_dataset_folder.h"
 #include "engine/simulation/simulation_aggregator.h"
 #include "engine/simulation/simulation_cancelled.h"

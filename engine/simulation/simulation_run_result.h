@@ -9,7 +9,7 @@
 #include "engine/base/json.h"
 #include "engine/results/compact_period_summaries.h"
 #include "engine/results/projection_period_summary.h"
-#include "engine/runner/yearly_net_worth_point.h"
+#include "engine/runner/state/yearly_net_worth_point.h"
 #include "engine/simulation/simulation_criterion_result.h"
 
 namespace kestrova::engine {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/base/errors.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "engine/simulation/historical_dataset_test_support.h"
 
 namespace kestrova::engine {

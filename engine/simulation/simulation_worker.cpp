@@ -8,9 +8,9 @@
 
 #include "engine/base/shared_random_source.h"
 #include "engine/results/plan_projection_run.h"
-#include "engine/runner/financial_plan_runner.h"
-#include "engine/runner/plan_execution.h"
-#include "engine/runner/run_scratch.h"
+#include "engine/runner/loop/plan_execution.h"
+#include "engine/runner/run/run_scratch.h"
+#include "engine/runner/setup/financial_plan_runner.h"
 #include "engine/simulation/elapsed_months_inclusive.h"
 #include "engine/simulation/simulation_run_failure.h"
 #include "engine/simulation/simulation_run_generators.h"

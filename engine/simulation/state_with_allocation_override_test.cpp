@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "engine/state/casting.h"
 #include "engine/state/investment_summary_account.h"
 #include "engine/state/saving_account.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 
 namespace kestrova::engine {
 namespace {

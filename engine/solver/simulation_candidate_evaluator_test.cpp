@@ -7,7 +7,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/plan/constant_assumption_generators.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 
 namespace kestrova::engine {
 namespace {

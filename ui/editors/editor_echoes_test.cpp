@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/state/core/state_test_support.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "ui/controls/app_card.h"
 #include "ui/editors/cash_policy_editor.h"
 #include "ui/editors/form_test_support.h"

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "ui/controls/app_card.h"
 #include "ui/editors/irmaa_history_card.h"
 

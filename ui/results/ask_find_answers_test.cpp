@@ -10,7 +10,7 @@
 #include "app/state/plans/plans_provider.h"
 #include "app/state/solver/solver_provider.h"
 #include "app/workers/completer.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 
 namespace kestrova::ui {
 namespace {

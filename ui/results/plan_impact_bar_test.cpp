@@ -16,7 +16,7 @@
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plans_provider.h"
 #include "app/state/simulation/plan_impact_test_support.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "engine/state/saving_account.h"
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/elided_label.h"

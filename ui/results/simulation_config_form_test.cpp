@@ -8,7 +8,7 @@
 #include "app/state/core/state_test_support.h"
 #include "app/state/financials/current_financial_state_provider.h"
 #include "app/state/plans/plan_review_provider.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "engine/state/investment_summary_account.h"
 #include "ui/controls/affixed_line_edit.h"
 #include "ui/controls/percentage_composition_field.h"

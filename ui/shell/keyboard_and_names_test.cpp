@@ -17,7 +17,7 @@
 #include "app/state/plans/plan_selection.h"
 #include "app/state/plans/plans_provider.h"
 #include "app/state/projection/projection_runner_provider.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/pages/projection/results_page.h"
 #include "ui/results/projection_run_test_support.h"

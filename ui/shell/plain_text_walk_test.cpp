@@ -18,7 +18,7 @@
 #include "app/state/navigation/expansion_providers.h"
 #include "app/state/plans/plans_provider.h"
 #include "app/state/projection/projection_runner_provider.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "ui/charts/projection_field_chart.h"
 #include "ui/dialogs/backup_dialogs.h"
 #include "ui/pages/page_routes_test_support.h"

@@ -17,7 +17,7 @@
 #include "app/state/plans/plans_provider.h"
 #include "app/state/projection/projection_runner_provider.h"
 #include "app/state/settings/global_settings_provider.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "ui/charts/projection_field_chart.h"
 #include "ui/pages/projection/results_page.h"
 #include "ui/results/results_panel.h"

@@ -32,7 +32,7 @@
 #include "app/store/fake_database_key_store.h"
 #include "app/store/store_errors.h"
 #include "app/store/store_file_test_support.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "ui/dialogs/dialog_test_support.h"
 #include "ui/pages/page_routes.h"
 #include "ui/pages/page_routes_test_support.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "ui/text/plan_date_range.h"
 #include "ui/text/projection_verdict.h"
 

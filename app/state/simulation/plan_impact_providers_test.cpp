@@ -9,7 +9,7 @@
 #include "app/state/financials/current_financial_state_provider.h"
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/simulation/plan_impact_test_support.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "engine/state/saving_account.h"
 
 namespace kestrova::app {

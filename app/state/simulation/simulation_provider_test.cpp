@@ -9,7 +9,7 @@
 #include "app/state/projection/projection_baseline_cache.h"
 #include "app/state/settings/global_settings_provider.h"
 #include "app/workers/worker_test_support.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "engine/state/saving_account.h"
 
 namespace kestrova::app {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/numbers.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 
 namespace kestrova::app {
 namespace {

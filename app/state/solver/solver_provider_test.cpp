@@ -14,7 +14,7 @@
 #include "app/state/settings/simulation_settings_provider.h"
 #include "app/workers/completer.h"
 #include "engine/plan/constant_assumption_generators.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "engine/state/date_anchor.h"
 #include "engine/state/saving_account.h"
 

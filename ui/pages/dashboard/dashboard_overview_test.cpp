@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 
 namespace kestrova::ui {
 namespace {

@@ -16,7 +16,7 @@
 #include "app/state/projection/projection_runner_provider.h"
 #include "app/state/solver/solver_provider.h"
 #include "app/workers/completer.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/icon_glyph.h"
 #include "ui/pages/cards/core_loop_guidance_card.h"

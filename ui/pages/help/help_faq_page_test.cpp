@@ -19,7 +19,7 @@
 #include "app/state/plans/plan_selection.h"
 #include "app/state/plans/plans_provider.h"
 #include "app/workers/completer.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/clickable_area.h"
 #include "ui/controls/snack_bar.h"

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "ui/controls/app_card.h"
 
 namespace kestrova::ui {

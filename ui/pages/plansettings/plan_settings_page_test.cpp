@@ -18,7 +18,7 @@
 #include "app/state/plans/plan_review_provider.h"
 #include "app/state/plans/plans_provider.h"
 #include "engine/plan/constant_assumption_generators.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/app_card.h"
 #include "ui/controls/elided_label.h"

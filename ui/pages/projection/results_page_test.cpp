@@ -24,7 +24,7 @@
 #include "app/state/solver/solver_provider.h"
 #include "app/workers/completer.h"
 #include "engine/base/errors.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "ui/controls/icon_test_support.h"
 #include "ui/pages/cards/tax_profile_required_card.h"
 #include "ui/results/verdict_block.h"

@@ -20,7 +20,7 @@
 #include "app/state/navigation/navigation_provider.h"
 #include "app/state/navigation/navigator.h"
 #include "app/state/settings/global_settings_provider.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "engine/state/saving_account.h"
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/segmented_switch.h"

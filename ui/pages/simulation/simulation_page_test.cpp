@@ -20,7 +20,7 @@
 #include "app/state/plans/plans_provider.h"
 #include "app/state/simulation/yearly_percentile_series_provider.h"
 #include "engine/base/errors.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "engine/state/saving_account.h"
 #include "ui/charts/yearly_net_worth_percentile_chart.h"
 #include "ui/controls/accessibility_test_support.h"

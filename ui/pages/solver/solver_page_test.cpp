@@ -25,7 +25,7 @@
 #include "app/state/plans/plans_provider.h"
 #include "app/state/solver/solver_provider.h"
 #include "app/state/solver/solver_search_trace_switch.h"
-#include "engine/runner/runner_test_support.h"
+#include "engine/runner/loop/runner_test_support.h"
 #include "engine/solver/savings_rate_variable.h"
 #include "ui/controls/accessibility_test_support.h"
 #include "ui/controls/choice_dropdown.h"

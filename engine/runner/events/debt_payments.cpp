@@ -1,0 +1,38 @@
+#include "engine/runner/events/debt_payments.h"
+
+#include <cstdint>
+
+#include "engine/runner/events/loan_instalments.h"
+#include "engine/runner/run/run_context.h"
+#include "engine/runner/setup/amortization_calculator.h"
+#include "engine/state/casting.h"
+
+namespace kestrova::engine {
+
+EntityHandle handleDebtEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Debt& debt) {
+  RunEntities& entities = state.entities;
+  EntityHandles& handles = entities.handles();
+  const EntityHandle handle = event.entity.get() == &debt ? event.entityHandleIn(handles) : handles.intern(debt.id);
+  const auto* runtime = entities.holds(handle) ? dynCast<Debt>(&entities.fields(handle)) : nullptr;
+  const Debt& current = runtime != nullptr ? *runtime : debt;
+  if (!(current.currentBalance > 0.01)) return handle;
+  const int64_t due = loanInstalmentsDue(run, event, current.originationDate);
+  if (due < 1) return handle;
+  const double rate = current.interestRate;
+  const double owed = current.currentBalance;
+  const double payment = current.monthlyPayment;
+  // A payment below the month's interest, as a card's minimum can be, lets the debt grow.
+  const AmortizationResult paid = AmortizationCalculator::coversInterest(rate, owed, payment)
+                                      ? AmortizationCalculator::advance(due, rate, owed, payment)
+                                      : AmortizationCalculator::accrue(due, rate, owed, payment);
+  const double balance =
+      payLoanInstalments(run, state, event, {.owedBy = current, .owedByKey = "debtId", .balance = owed, .paid = paid});
+  const auto setBalance = [balance](Debt& changed) {
+    changed.currentBalance = balance;
+    changed.value = balance;
+  };
+  entities.changeOrEnter(handle, runtime, debt, setBalance);
+  return handle;
+}
+
+}  // namespace kestrova::engine

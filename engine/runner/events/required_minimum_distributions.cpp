@@ -1,0 +1,146 @@
+#include "engine/runner/events/required_minimum_distributions.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/plan/expense_withdrawal_policy.h"
+#include "engine/plan/withdrawal_rule.h"
+#include "engine/runner/events/withdrawal_waterfall.h"
+#include "engine/runner/run/entity_bookkeeping.h"
+#include "engine/runner/run/income_deposits.h"
+#include "engine/runner/run/period_derived.h"
+#include "engine/runner/run/run_context.h"
+#include "engine/runner/setup/distribution_rules.h"
+#include "engine/runner/setup/financial_plan_runner.h"
+#include "engine/runner/state/holding_accounts.h"
+#include "engine/state/basic_entity.h"
+
+namespace kestrova::engine {
+namespace {
+
+constexpr double tolerance = 0.01;
+
+// distributionRules for the household of `year`, which is not even looked up when the set-up has
+// no account that could owe a distribution; a household made for the year is kept in `made`.
+std::optional<DistributionRules> distributionRulesForYear(const FinancialPlanRunner& setup, int64_t year,
+                                                          std::optional<UserAccountContext>& made) {
+  if (setup.rmdEligibleInvestmentAccounts().empty()) return std::nullopt;
+  return distributionRules(setup, setup.householdForYear(year, made), year);
+}
+
+// A single listed owner owns the account; a joint or unowned account counts as the primary
+// member's. Null when that owner is not a member of the household, whose member it lends.
+const UserProfile* ownerOf(RunContext& run, const InvestmentAccount& account, const UserAccountContext& household) {
+  const std::vector<std::string>& owners = run.accountOwnership().ownerIdsForAccount(account.id);
+  if (owners.size() != 1) return household.primaryUserIn();
+  return household.byIdIn(owners.front());
+}
+
+// What the account has paid out toward its minimum in `year`. A draw from an account without an
+// id is credited to none.
+double distributedThisYear(RunContext& run, int64_t year, const InvestmentAccount& account) {
+  if (account.id.empty()) return 0.0;
+  const size_t place = HoldingAccounts::placeIn(run.accounts().accountTypeById, account.id);
+  return run.taxProcessorManager().creditableDistributions().distributed(year, place);
+}
+
+}  // namespace
+
+void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances,
+                           std::vector<double*>& balanceAtPlace) {
+  // Each account's balance by its place in the accounts table, which holds every account an entry
+  // can be held in: an account outside it holds none.
+  const OrderedMap<std::string, InvestmentAccountType>& table = run.accounts().accountTypeById;
+  balanceAtPlace.assign(table.size(), nullptr);
+  for (auto& [accountId, balance] : balances) {
+    balance = 0.0;
+    const size_t place = HoldingAccounts::placeIn(table, accountId);
+    if (place != HoldingAccounts::notInTable) balanceAtPlace[place] = &balance;
+  }
+  // One walk for all the accounts; each sums its entities in the entities' order, as accountBalance does.
+  const HoldingAccounts& accounts =
+      run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), table);
+  for (const EntityHandle handle : state.entities.inOrder()) {
+    const size_t place = accounts.accountPlace(handle);
+    if (place == HoldingAccounts::notInTable) continue;
+    if (double* balance = balanceAtPlace[place]) *balance += state.entities.value(handle);
+  }
+}
+
+namespace {
+
+// withdrawRequiredMinimumDistributionFromAccount of more than 0.01 from an account whose entries
+// hold `before`.
+double drawFromAccountHolding(RunContext& run, RunState& state, const InvestmentAccount& account, const DateTime& time,
+                              double amount, double before) {
+  const FinancialPlanRunner& setup = run.setup();
+  // Made once: a policy holds lists, and a run draws each year from every eligible account.
+  static const ExpenseWithdrawalPolicy noPolicy;
+  static const WithdrawalRule noRule;
+  const WithdrawalRule& rule = setup.plan().rmdWithdrawalRule ? *setup.plan().rmdWithdrawalRule : noRule;
+  const double after = drawOnAccountAlone(run, state, time, amount, noPolicy, rule, account.id,
+                                          {.booking = {.distribution = {.label = "Required Minimum Distribution",
+                                                                        .sourceName = "requiredMinimumDistribution"},
+                                                       .retainPeriodDerived = state.keepDetail}});
+  const double taken = std::clamp(before - after, 0.0, amount);
+  if (taken <= tolerance) return 0.0;
+
+  creditCash(run, state, time, taken, IncomeType::customIncome);
+  // Only a run that keeps more of the period's flows than its summary reads the cash entity.
+  if (!keepsDerivedDetails(state)) return taken;
+  const EntityPtr firstHolding = account.entities.empty() ? nullptr : account.entities.front();
+  const BasicEntity cash = BasicEntity::cash(
+      account.id + "_required_minimum_distribution_cash_" + std::to_string(time.microsecondsSinceEpoch()),
+      "Cash from Required Minimum Distribution for " + account.name, taken, Frequency::oneTime, firstHolding);
+  state.periodDerived.push_back(stampDerivedEntity(cash, time, time));
+  return taken;
+}
+
+}  // namespace
+
+void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const DateTime& time,
+                                       const PriorYearEndBalances& priorYearEndBalances) {
+  const FinancialPlanRunner& setup = run.setup();
+  const int64_t year = time.toUtc().year();
+  std::optional<UserAccountContext> made;
+  const std::optional<DistributionRules> rules = distributionRulesForYear(setup, year, made);
+  if (!rules) return;
+  for (const InvestmentAccountPtr& account : setup.rmdEligibleInvestmentAccounts()) {
+    const RequiredMinimumDistributionCategoryRule* category = categoryFor(*rules->rule, *account);
+    if (category == nullptr) continue;
+    const UserProfile* owner = ownerOf(run, *account, rules->household);
+    if (owner == nullptr) continue;
+    const std::optional<int64_t> startAge = category->startAgeForBirthYear(owner->birthYear);
+    // The birth month plays no part: the year a member turns the start age is the first year.
+    const int64_t age = owner->ageAtYearEnd(year);
+    if (!startAge || age < *startAge) continue;
+    const std::optional<double> divisor = rules->rule->uniformLifetimeDivisorForAge(age);
+    if (!divisor) continue;
+
+    const double currentBalance = accountBalance(run, account->id, state);
+    const double* priorBalance = priorYearEndBalances.find(account->id);
+    const double base = priorBalance ? *priorBalance : currentBalance;
+    if (base <= tolerance) continue;
+    const double shortfall = std::max(0.0, base / *divisor - distributedThisYear(run, year, *account));
+    if (shortfall <= tolerance) continue;
+    const double requested = std::min(shortfall, currentBalance);
+    // The balance as the draw would measure it: nothing has changed since.
+    if (requested > tolerance) drawFromAccountHolding(run, state, *account, time, requested, currentBalance);
+  }
+}
+
+double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState& state,
+                                                      const InvestmentAccount& account, const DateTime& time,
+                                                      double amount) {
+  if (amount <= tolerance) return 0.0;
+  return drawFromAccountHolding(run, state, account, time, amount, accountBalance(run, account.id, state));
+}
+
+void diagnoseRequiredMinimumDistributionShortfalls(const RunContext& run, const DateTime& time) {
+  std::optional<UserAccountContext> made;
+  distributionRulesForYear(run.setup(), time.toUtc().year(), made);
+}
+
+}  // namespace kestrova::engine

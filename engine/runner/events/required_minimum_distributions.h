@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/base/ordered_map.h"
+#include "engine/runner/state/run_state.h"
+#include "engine/state/investment_account.h"
+
+namespace kestrova::engine {
+
+class FinancialPlanRunner;
+class RunContext;
+
+// Pre-tax account balances at the last year end, by account id.
+using PriorYearEndBalances = OrderedMap<std::string, double>;
+
+// Sets the balance of each account `balances` lists to what its entities hold now. `balanceAtPlace`
+// is the caller's scratch, kept between year ends so that they allocate nothing.
+void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances,
+                           std::vector<double*>& balanceAtPlace);
+
+// Takes, on January 1, each pre-tax account's minimum for the year: its prior year-end balance
+// over the divisor of its owner's age, less what the account has paid out this year, at most
+// what it holds. Each amount is sold out of the account and deposited into the household's cash
+// as taxable income.
+void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const DateTime& time,
+                                       const PriorYearEndBalances& priorYearEndBalances);
+
+// Sells `amount` out of `account` alone, booked as a required distribution, and deposits it into
+// cash. Returns the amount taken; 0.0 for 0.01 or less. Throws InsufficientFundsError when the
+// account cannot pay it.
+double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState& state,
+                                                      const InvestmentAccount& account, const DateTime& time,
+                                                      double amount);
+
+// Reads the year's distribution rules at its tax event, so that rules which cannot be read fail
+// the run in that year. Changes nothing.
+void diagnoseRequiredMinimumDistributionShortfalls(const RunContext& run, const DateTime& time);
+
+}  // namespace kestrova::engine

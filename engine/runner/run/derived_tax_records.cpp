@@ -1,0 +1,75 @@
+#include "engine/runner/run/derived_tax_records.h"
+
+#include <string>
+
+#include "engine/runner/run/entity_bookkeeping.h"
+#include "engine/runner/run/run_context.h"
+#include "engine/state/casting.h"
+#include "engine/tax/taxable_flow.h"
+#include "engine/tax/taxable_record.h"
+
+namespace kestrova::engine {
+namespace {
+
+TaxTreatment taxableWhen(bool taxable) {
+  return taxable ? TaxTreatment::taxable : TaxTreatment::taxFree;
+}
+
+}  // namespace
+
+std::optional<PlanActionCategory> taxCategoryForDerivedRecord(const BasicEntity& entity) {
+  switch (entity.entityType()) {
+    case EntityType::dividend: return PlanActionCategory::dividendPayout;
+    case EntityType::interest: return PlanActionCategory::interestAccrual;
+    case EntityType::capitalGain: return PlanActionCategory::stockGrowth;
+    default: return std::nullopt;
+  }
+}
+
+TaxTreatment resolveTaxTreatmentForDerived(RunContext& run, const Entity& entity) {
+  if (dynCast<BasicEntity>(&entity) == nullptr) return TaxTreatment::unknown;
+  const auto accountType = accountTypeForEntity(run, entity);
+  if (!accountType) return TaxTreatment::unknown;
+  const InvestmentAccountMeta& meta = InvestmentAccountMetaRegistry::getMeta(*accountType);
+  switch (entity.entityType()) {
+    case EntityType::dividend: return taxableWhen(meta.isDividendTaxable);
+    case EntityType::interest: return taxableWhen(meta.isInterestTaxable);
+    case EntityType::capitalGain:
+      // Growth still held is not taxed, whatever the account.
+      return taxableWhen(EntityAccountResolver::isRealizedSaleEntityId(entity.id) && meta.isCapitalGainTaxable);
+    default: return TaxTreatment::unknown;
+  }
+}
+
+void reportDerivedRecord(RunContext& run, const Entity& derived, PlanActionCategory category,
+                         std::optional<std::string_view> sourceEntityId, TaxTreatment treatment, const DateTime& time) {
+  // A slot never placed sends the flow to look for its bucket.
+  TaxableBucketSlot unplaced;
+  reportDerivedRecord(run, derived, category, sourceEntityId, treatment, time, unplaced);
+}
+
+void reportDerivedRecord(RunContext& run, const Entity& derived, PlanActionCategory category,
+                         std::optional<std::string_view> sourceEntityId, TaxTreatment treatment, const DateTime& time,
+                         TaxableBucketSlot& slot) {
+  run.taxProcessorManager().consumeFlow(
+      TaxableFlow::ofDerived(derived.entityType(), derived.value, treatment, category, derived.id), time,
+      [&] {
+        TaxableRecordTexts texts{.id = derived.id, .name = derived.name};
+        if (sourceEntityId) texts.generatedFromId = std::string(*sourceEntityId);
+        return texts;
+      },
+      slot);
+}
+
+void forwardDerivedTaxRecord(RunContext& run, const Entity& entity, const DateTime& time) {
+  const auto* derived = dynCast<BasicEntity>(&entity);
+  if (derived == nullptr) return;
+  const auto category = taxCategoryForDerivedRecord(*derived);
+  if (!category) return;
+  std::optional<std::string_view> sourceId;
+  if (entity.generatedFrom) sourceId = entity.generatedFrom->id;
+  // Every treatment is forwarded; the tax processor decides what counts.
+  reportDerivedRecord(run, entity, *category, sourceId, resolveTaxTreatmentForDerived(run, entity), time);
+}
+
+}  // namespace kestrova::engine

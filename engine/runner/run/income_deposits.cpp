@@ -1,0 +1,168 @@
+#include "engine/runner/run/income_deposits.h"
+#include "engine/runner/run/entity_bookkeeping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/runner/run/cash_interest.h"
+#include "engine/runner/run/occurrence_amounts.h"
+#include "engine/runner/run/period_derived.h"
+#include "engine/runner/run/run_context.h"
+#include "engine/runner/state/deposit_cash_targets.h"
+#include "engine/state/basic_entity.h"
+#include "engine/tax/taxable_flow.h"
+#include "engine/tax/taxable_record.h"
+
+namespace kestrova::engine {
+
+namespace {
+
+constexpr double closeToZero = 1e-9;
+
+// `handle` holds cash: every caller found it among the cash entries.
+void depositInto(RunContext& run, RunState& state, EntityHandle handle, const DateTime& time, double amount) {
+  if (amount <= 0) return;
+  // Interest up to the deposit is credited on the old balance.
+  advanceCashEntityTo(run, state, handle, time);
+  state.entities.setValue(handle, state.entities.value(handle) + amount);
+}
+
+void depositInto(RunContext& run, RunState& state, const std::string& id, const DateTime& time, double amount) {
+  if (const std::optional<EntityHandle> handle = state.entities.handleOf(id)) {
+    depositInto(run, state, *handle, time, amount);
+  }
+}
+
+// Shares in proportion to the balances, an overdrawn balance counting as none, so that the shares
+// add up to the amount; the last target with a share takes what rounding left over.
+void depositProportionally(RunContext& run, RunState& state, const std::vector<std::string>& targets,
+                           const DateTime& time, double amount) {
+  for (const std::string& id : targets) advanceCashEntityTo(run, state, id, time);
+  std::vector<double> weights;
+  double total = 0.0;
+  for (const std::string& id : targets) {
+    total += weights.emplace_back(std::max(0.0, state.entities.value(*state.entities.handleOf(id))));
+  }
+  if (!(total > 0)) {
+    const double each = amount / static_cast<double>(targets.size());
+    for (const std::string& id : targets) depositInto(run, state, id, time, each);
+    return;
+  }
+  size_t last = targets.size() - 1;
+  while (!(weights[last] > 0)) --last;
+  double shared = 0.0;
+  for (size_t i = 0; i < last; ++i) {
+    const double share = amount * weights[i] / total;
+    depositInto(run, state, targets[i], time, share);
+    shared += share;
+  }
+  depositInto(run, state, targets[last], time, amount - shared);
+}
+
+// creditCash, with `preferredCash` numbering the rule's preferred ids, or fewer: the others are
+// found by id.
+void creditCashByRule(RunContext& run, RunState& state, const DateTime& time, double amount, const DepositRule& rule,
+                      std::span<const SetUpHandle> preferredCash) {
+  if (amount <= 0) return;
+  if (!rule.allowSplitProportionally) {
+    const std::vector<std::string>& preferred = rule.preferredCashEntityIds;
+    for (size_t i = 0; i < preferred.size(); ++i) {
+      const SetUpHandle known = i < preferredCash.size() ? preferredCash[i] : SetUpHandle{};
+      const std::optional<EntityHandle> held = state.entities.handleOf(preferred[i], known);
+      if (const std::optional<EntityHandle> handle = held ? state.entities.cashHandleAt(*held) : std::nullopt) {
+        return depositInto(run, state, *handle, time, amount);
+      }
+    }
+  }
+  const std::vector<std::string> targets = depositableCashIds(state.entities, run.entityAccountResolver());
+  if (targets.empty()) return openIncomeCashPool(run, state, time, amount);
+  if (rule.allowSplitProportionally) return depositProportionally(run, state, targets, time, amount);
+  depositInto(run, state, targets.front(), time, amount);
+}
+
+// The set-up's entry of `income`, which `event` pays; null for an income the set-up did not
+// schedule.
+const SetUpIncomes::Entry* setUpEntryOf(RunContext& run, const CheckPointEvent& event, const Income& income) {
+  const FinancialPlanRunner& setup = run.setup();
+  if (event.entityHandle.setUp != setup.entityHandles()) return nullptr;
+  return setup.setUpIncomes().find(event.entityHandle.handle, income);
+}
+
+void appendPaidIncome(RunState& state, const CheckPointEvent& event, const Income& income, double gross, double net) {
+  if (state.yieldsAsFigures) {
+    keepPeriodIncome(state, income, gross);
+    return;
+  }
+  const EntityPtr source = event.entity.get() == &income ? event.entity : std::make_shared<Income>(income);
+  state.periodDerived.push_back(std::make_shared<Income>(income.copyWith({.value = gross,
+                                                                          .generatedFrom = source,
+                                                                          .frequency = Frequency::oneTime,
+                                                                          .startDate = event.windowStart,
+                                                                          .endDate = event.time})));
+  if (!keepsDerivedDetails(state)) return;
+  const BasicEntity deposit = BasicEntity::cash(income.id + "_cash_income", "Income deposit from " + income.name, net,
+                                                Frequency::monthly, source);
+  state.periodDerived.push_back(stampDerivedEntity(deposit, event.windowStart, event.time));
+}
+
+}  // namespace
+
+double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Income& income,
+                         std::optional<EntityHandle> source) {
+  const SetUpIncomes::Entry* scheduled = setUpEntryOf(run, event, income);
+  const int64_t year = run.yearOf(event.time);
+  if (!(scheduled != nullptr ? scheduled->paysIn(year)
+                             : run.setup().householdLifecycle().isOwnedIncomeActive(income.ownerId, year))) {
+    return 0.0;
+  }
+  const double gross = shouldAggregateRecurring(run.setup(), income.frequency(), event.frequency)
+                           ? aggregatedIncomeAmount(run, income, event.windowStart, event.settledUntil())
+                           : amountForIncomeOccurrence(run, income, event.time);
+  if (std::abs(gross) < closeToZero) return 0.0;
+
+  const double withheld = gross * income.withholdingRate.value_or(0.0);
+  if (std::abs(withheld) >= closeToZero) run.taxProcessorManager().recordWithholding(event.time, withheld);
+  const double net = gross - withheld;
+  creditCash(run, state, event.time, net, income.type);
+  if (state.keepDetail) appendPaidIncome(state, event, income, gross, net);
+
+  const auto texts = [&income] {
+    return TaxableRecordTexts{
+        .id = income.id,
+        .name = income.name,
+        .generatedFromId = income.generatedFrom ? std::optional<std::string>(income.generatedFrom->id) : std::nullopt,
+        .metadata = incomeRecordMetadata(income)};
+  };
+  TaxableFlow flow = scheduled != nullptr ? scheduled->flow : TaxableFlow::ofIncome(income, gross);
+  flow.amount = gross;
+  if (source) {
+    run.taxProcessorManager().consumeFlow(flow, event.time, texts, run.flowBucketSlots().income(*source));
+  } else {
+    run.taxProcessorManager().consumeFlow(flow, event.time, texts);
+  }
+  return net;
+}
+
+void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount, const DepositRule& rule) {
+  creditCashByRule(run, state, time, amount, rule, {});
+}
+
+void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount, IncomeType type) {
+  creditCashByRule(run, state, time, amount, run.setup().depositRuleFor(type),
+                   run.setup().preferredCashHandlesFor(type));
+}
+
+void openIncomeCashPool(RunContext& run, RunState& state, const DateTime& time, double value) {
+  const EntityHandle handle = state.entities.insertOrAssign(
+      incomeCashPoolId, std::make_shared<BasicEntity>(BasicEntity::cash(incomeCashPoolId, "Income Cash Pool", value)));
+  run.runtimeCashEntityIds().insert(incomeCashPoolId);
+  state.entities.setLastValued(handle, time);
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/ordered_map.h"
+#include "engine/plan/financial_plan.h"
+#include "engine/runner/state/run_state.h"
+
+namespace kestrova::engine {
+
+// A context with nothing set aside yet for each of the plan's income-percentage investments, by id.
+OrderedMap<std::string, AutoInvestmentContext> freshAutoInvestmentContexts(const FinancialPlan& plan);
+
+}  // namespace kestrova::engine

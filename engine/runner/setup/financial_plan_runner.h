@@ -1,0 +1,221 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/plan/cash_policy_implementation.h"
+#include "engine/plan/financial_plan.h"
+#include "engine/plan/plan_execution_precision.h"
+#include "engine/runner/setup/account_ownership.h"
+#include "engine/runner/setup/auto_investment_route.h"
+#include "engine/runner/setup/auto_investment_target.h"
+#include "engine/runner/setup/calculator_registry.h"
+#include "engine/runner/setup/flow_annual_amounts.h"
+#include "engine/runner/setup/household_lifecycle.h"
+#include "engine/runner/setup/set_up_incomes.h"
+#include "engine/runner/setup/year_tax_calculators.h"
+#include "engine/runner/state/account_tables.h"
+#include "engine/runner/state/entity_handles.h"
+#include "engine/state/current_financial_state.h"
+#include "engine/state/income_type.h"
+#include "engine/state/tax_filing_status.h"
+#include "engine/state/user_account_context.h"
+#include "engine/tax/rules/required_minimum_distribution_rule.h"
+#include "engine/tax/tax_calculator.h"
+#include "engine/tax/tax_rule_pack_repository.h"
+#include "engine/tax/us/us_household_year.h"
+#include "engine/tax/us/us_tax_rule_pack_calculator.h"
+
+namespace kestrova::engine {
+
+class CompactEventSchedule;
+class PlanExecution;
+struct RunScratch;
+
+struct FinancialPlanRunnerOptions {
+  // Taxes every year of the runs instead of the calculator the household's country gives.
+  std::shared_ptr<const UsTaxRulePackCalculator> presetTaxCalculator;
+  // Remembers assumption values per date and span within a run.
+  bool enableAssumptionCache = false;
+  // Times each kind of work into the run's statistics.
+  bool enableExecutionDiagnostics = false;
+};
+
+// Which of a run's outputs an execution keeps.
+struct PlanExecutionOutputs {
+  // A detailed projection snapshot per year.
+  bool emitSnapshots = false;
+  // A period summary per year.
+  bool emitSummaries = false;
+  // The year-end financial snapshot, also without detailed snapshots.
+  bool emitFinancialSnapshots = false;
+  // A net-worth point per completed year.
+  bool emitYearlyNetWorth = false;
+};
+
+// The set-up of one plan, state and household: the runtime plan, the account tables and owners
+// as the run starts, the policies, the calculators and the household's future. Built once and
+// read only from then on; every run it creates keeps its own memory (RunContext, RunState), so
+// one set-up serves any number of runs in turn, each as if it were the first.
+class FinancialPlanRunner {
+ public:
+  // Without a folder the rule packs come from the default folder. Throws the precision's
+  // ArgumentError, the cash policy's and Social Security's validation errors, the tax plug-ins'
+  // errors for a household whose jurisdiction has no packs, and StateError for a withdrawal
+  // policy that names unknown accounts.
+  FinancialPlanRunner(const FinancialPlan& plan, CurrentFinancialState currentFinancialState,
+                      PlanExecutionPrecision precision, const std::optional<std::string>& taxRulePackBaseDirectory,
+                      std::optional<UserAccountContext> userContext, FinancialPlanRunnerOptions options = {});
+  FinancialPlanRunner(const FinancialPlanRunner&) = delete;
+  FinancialPlanRunner& operator=(const FinancialPlanRunner&) = delete;
+
+  // Starts a run. A simulation run brings its own assumption generators (fresh ones, since a
+  // generator remembers what it drew); the others ask the runtime plan's. The run borrows the
+  // storage of `scratch` until it goes, so that runs made one after another on it reuse what the
+  // earlier ones grew; without one the run has a fresh scratch of its own.
+  std::unique_ptr<PlanExecution> createExecution(
+      const PlanExecutionOutputs& outputs,
+      std::optional<std::vector<AssumptionGeneratorPtr>> assumptionGenerators = std::nullopt,
+      RunScratch* scratch = nullptr) const;
+  // The events of every run of this set-up, whatever it keeps, in their batches and groups:
+  // drained by the first run that asks, then only read.
+  const std::shared_ptr<const CompactEventSchedule>& eventSchedule() const;
+
+  const FinancialPlan& plan() const { return plan_; }
+  const CurrentFinancialState& currentFinancialState() const { return currentFinancialState_; }
+  // A run that starts before today first replays the days before today on today's balances, and
+  // the balance reset on today's date puts them back: money found short in that replay stops
+  // nothing.
+  bool isReplayedPast(const DateTime& time) const { return time.isBefore(currentFinancialState_.currentDate); }
+  const FinancialSnapshot& startSnapshot() const { return startSnapshot_; }
+  const std::optional<UserAccountContext>& userContext() const { return userContext_; }
+  const PlanExecutionPrecision& precision() const { return precision_; }
+  bool enableAssumptionCache() const { return options_.enableAssumptionCache; }
+  bool enableExecutionDiagnostics() const { return options_.enableExecutionDiagnostics; }
+  bool usesIntervalPrecision() const;
+  // The frequency at which a flow of `frequency` is scheduled: in interval precision, the
+  // bucket of the larger of its months and the interval.
+  Frequency scheduledFrequencyFor(Frequency frequency) const;
+  // Where a flow or holding without a last valuation starts accruing at `time`.
+  DateTime initialPeriodStart(const Entity& entity, const DateTime& time, Frequency scheduledFrequency) const;
+
+  // The start snapshot's account tables, and the owners once the deaths before the plan's start
+  // year have taken effect; a run copies both and changes its copies.
+  const AccountTables& accounts() const { return accounts_; }
+  const AccountOwnership& accountOwnership() const { return accountOwnership_; }
+  const std::vector<InvestmentAccountPtr>& rmdEligibleInvestmentAccounts() const {
+    return rmdEligibleInvestmentAccounts_;
+  }
+  // Each investment account's purchase split, fixed from the start snapshot.
+  const AutoInvestmentTargets& autoInvestmentTargets() const { return autoInvestmentTargets_; }
+  // The route of one of the plan's automatic investments; null for a rule the plan does not hold.
+  const AutoInvestmentRoute* autoInvestmentRouteFor(const AutoInvestment& rule) const;
+  const HouseholdLifecycle& householdLifecycle() const { return *householdLifecycle_; }
+  // What each of the plan's incomes pays and reports, by its number in entityHandles().
+  const SetUpIncomes& setUpIncomes() const { return setUpIncomes_; }
+  // The tax figures of the household of `year` as the lifecycle gives it, made once for the plan's
+  // years and shared by every run; null for another year or without a household.
+  std::shared_ptr<const UsHouseholdYear> householdTaxYear(int64_t year) const;
+  const IncomeDepositPolicy& incomePolicy() const { return *plan_.incomePolicy; }
+  const ExpenseWithdrawalPolicy& withdrawalPolicy() const { return *plan_.taxPolicy; }
+  // The policies' rule for each income and expense type, resolved once for every run.
+  const DepositRule& depositRuleFor(IncomeType type) const { return depositRules_[static_cast<size_t>(type)]; }
+  // The numbers of the preferred cash ids of depositRuleFor(type), in the rule's order.
+  const std::vector<SetUpHandle>& preferredCashHandlesFor(IncomeType type) const {
+    return preferredCashHandles_[static_cast<size_t>(type)];
+  }
+  const WithdrawalRule& withdrawalRuleFor(ExpenseType type) const {
+    return withdrawalRules_[static_cast<size_t>(type)];
+  }
+  const CalculatorRegistry& calculators() const { return calculators_; }
+  // The handles of the start snapshot's entities, in the order a run enters them, and of the
+  // plan's flows; every run numbers its ids from these.
+  const std::shared_ptr<const SetUpEntityHandles>& entityHandles() const { return entityHandles_; }
+  // The start snapshot's cash holdings, in the order of accounts().snapshotCashEntityIds.
+  const std::vector<SetUpHandle>& snapshotCashHandles() const { return snapshotCashHandles_; }
+  // The behaviour of the plan's cash policy; whether it does anything at all, and whether it
+  // needs its own settlement pass.
+  const CashPolicyImplementation& cashPolicyImplementation() const { return *cashPolicyImplementation_; }
+  bool cashPolicyActive() const { return cashPolicyActive_; }
+  bool cashPolicyRequiresSettlement() const { return cashPolicyRequiresSettlement_; }
+
+  // The calculator of the run's tax years unless a year asks for its own: the preset one, the
+  // rule-pack calculator of a household in the United States, else the flat one.
+  const TaxCalculatorPtr& defaultTaxCalculator() const { return defaultTaxCalculator_; }
+  // The tax-year calculators the runs have built, lent to one run at a time.
+  YearTaxCalculatorMemos& yearTaxCalculators() const { return yearTaxCalculators_; }
+  // The plan's incomes and those its Social Security benefits pay, made once: every run schedules
+  // these very incomes, which the set-up numbered and whose amounts it prepared.
+  const std::vector<IncomePtr>& effectiveIncomes() const { return effectiveIncomes_; }
+  // The yearly amounts of the plan's flows that change from year to year.
+  const FlowAnnualAmounts& flowAnnualAmounts() const { return flowAnnualAmounts_; }
+  // The current year of the rule-pack folder's manifest, read once; the repository's errors surface.
+  int64_t taxRulePackCurrentYear() const;
+  TaxFilingStatus filingStatusForYear(int64_t year) const;
+  // The household of `year` once the deaths up to then have taken effect, else the plan's
+  // household; none without a household. A kept year's household is lent out as it is; that of
+  // a year the set-up did not keep is made in `made`, which the answer then refers to.
+  const std::optional<UserAccountContext>& householdForYear(int64_t year,
+                                                            std::optional<UserAccountContext>& made) const;
+  // The minimum-distribution rule of the federal pack of `year`; null when the pack has none.
+  // The repository's errors surface.
+  std::shared_ptr<const RequiredMinimumDistributionRule> requiredMinimumDistributionRule(int64_t year) const;
+
+ private:
+  static FinancialPlan resolveRuntimePlan(const FinancialPlan& plan, const CurrentFinancialState& state,
+                                          const std::optional<UserAccountContext>& userContext);
+  TaxCalculatorPtr resolveTaxCalculator() const;
+  void keepRequiredMinimumDistributionRules(int64_t firstYear, int64_t lastYear);
+  void validateWithdrawalPolicy(const ExpenseWithdrawalPolicy& policy) const;
+
+  FinancialPlanRunnerOptions options_;
+  CurrentFinancialState currentFinancialState_;
+  std::optional<UserAccountContext> userContext_;
+  PlanExecutionPrecision precision_;
+  FinancialPlan plan_;
+  std::vector<IncomePtr> effectiveIncomes_;
+  FinancialSnapshot startSnapshot_;
+  std::shared_ptr<const CashPolicyImplementation> cashPolicyImplementation_;
+  bool cashPolicyActive_ = false;
+  bool cashPolicyRequiresSettlement_ = false;
+  std::unique_ptr<HouseholdLifecycle> householdLifecycle_;
+  // By year from the plan's first year on.
+  std::vector<std::shared_ptr<const UsHouseholdYear>> householdTaxYears_;
+  TaxRulePackRepository taxRulePackRepository_;
+  AccountTables accounts_;
+  AccountOwnership accountOwnership_;
+  TaxCalculatorPtr defaultTaxCalculator_;
+  // The filing status of the default calculator's context (single unless it is the rule-pack
+  // one), before a year's household changes it; read at every settlement.
+  TaxFilingStatus defaultFilingStatus_ = TaxFilingStatus::single;
+  // Shared by the runs, which may run on several threads; each run has a memo to itself.
+  mutable YearTaxCalculatorMemos yearTaxCalculators_;
+  std::vector<InvestmentAccountPtr> rmdEligibleInvestmentAccounts_;
+  // The minimum-distribution rules of the plan's years from `rmdRulesFirstYear_` on, read once so
+  // that runs do not take the repository's lock for them.
+  int64_t rmdRulesFirstYear_ = 0;
+  std::vector<std::shared_ptr<const RequiredMinimumDistributionRule>> rmdRulesByYear_;
+  AutoInvestmentTargets autoInvestmentTargets_;
+  std::vector<AutoInvestmentRoute> autoInvestmentRoutes_;
+  CalculatorRegistry calculators_;
+  std::shared_ptr<const SetUpEntityHandles> entityHandles_;
+  SetUpIncomes setUpIncomes_;
+  std::vector<SetUpHandle> snapshotCashHandles_;
+  std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
+  std::array<std::vector<SetUpHandle>, incomeTypeNames.names.size()> preferredCashHandles_;
+  std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
+  FlowAnnualAmounts flowAnnualAmounts_;
+  mutable std::once_flag eventScheduleDrained_;
+  mutable std::shared_ptr<const CompactEventSchedule> eventSchedule_;
+  // Read on the first ask, by whichever run asks first, so that the others take no lock for it.
+  mutable std::once_flag taxRulePackCurrentYearRead_;
+  mutable int64_t taxRulePackCurrentYear_ = 0;
+};
+
+}  // namespace kestrova::engine

@@ -1,0 +1,126 @@
+#include "engine/runner/setup/household_lifecycle.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace kestrova::engine {
+
+HouseholdLifecycle::HouseholdLifecycle(std::optional<UserAccountContext> userContext, PlanMilestones milestones)
+    : userContext_(std::move(userContext)), milestones_(std::move(milestones)) {
+  if (!userContext_) return;
+  for (const auto& user : userContext_->users) {
+    // The one-member household reuses the milestones' own longevity rule and its range check.
+    const auto year = milestones_.maxLongevityYear(UserAccountContext{.users = {user}});
+    longevityYearByUserId_.insertOrAssign(user.id, *year);
+  }
+  for (const auto& user : userContext_->users) longevityYears_.push_back(longevityYearByUserId_.at(user.id));
+}
+
+bool HouseholdLifecycle::isEnabled() const {
+  return userContext_ && !userContext_->users.empty();
+}
+
+std::vector<UserProfile> HouseholdLifecycle::activeUsersForYear(int64_t year) const {
+  std::vector<UserProfile> alive;
+  if (!userContext_) return alive;
+  const auto& users = userContext_->users;
+  for (size_t member = 0; member < users.size(); ++member) {
+    if (year <= longevityYears_[member]) alive.push_back(users[member]);
+  }
+  return alive;
+}
+
+std::vector<UserProfile> HouseholdLifecycle::usersDyingBeforeYear(int64_t year) const {
+  std::vector<UserProfile> dying;
+  if (!userContext_) return dying;
+  const auto& users = userContext_->users;
+  for (size_t member = 0; member < users.size(); ++member) {
+    const int64_t longevityYear = longevityYears_[member];
+    if (longevityYear < year && longevityYear + 1 == year) dying.push_back(users[member]);
+  }
+  return dying;
+}
+
+bool HouseholdLifecycle::isUserActive(std::string_view userId, int64_t year) const {
+  if (!userContext_) return false;
+  const auto& users = userContext_->users;
+  for (size_t member = 0; member < users.size(); ++member) {
+    if (users[member].id == userId && year <= longevityYears_[member]) return true;
+  }
+  return false;
+}
+
+std::optional<UserProfile> HouseholdLifecycle::transferRecipientForYear(int64_t year) const {
+  if (longevityYears_.empty()) return std::nullopt;
+  // Whoever has the latest longevity year is alive whenever anybody is.
+  const int64_t latest = *std::max_element(longevityYears_.begin(), longevityYears_.end());
+  if (year > latest) return std::nullopt;
+  const auto& users = userContext_->users;
+  std::vector<UserProfile> candidates;
+  for (size_t member = 0; member < users.size(); ++member) {
+    if (longevityYears_[member] == latest) candidates.push_back(users[member]);
+  }
+
+  const auto primary = userContext_->primaryUser();
+  const auto primaryCandidate = std::find_if(candidates.begin(), candidates.end(),
+                                             [&](const UserProfile& user) { return user.id == primary->id; });
+  return primaryCandidate != candidates.end() ? *primaryCandidate : candidates.front();
+}
+
+std::optional<UserAccountContext> HouseholdLifecycle::contextForYear(int64_t year) const {
+  if (const std::optional<UserAccountContext>* kept = keptContextForYear(year)) return *kept;
+  return buildContextForYear(year);
+}
+
+const std::optional<UserAccountContext>& HouseholdLifecycle::contextForYear(
+    int64_t year, std::optional<UserAccountContext>& made) const {
+  if (const std::optional<UserAccountContext>* kept = keptContextForYear(year)) return *kept;
+  made = buildContextForYear(year);
+  return made;
+}
+
+const std::optional<UserAccountContext>* HouseholdLifecycle::keptContextForYear(int64_t year) const {
+  if (year >= keptFirstYear_ && static_cast<uint64_t>(year - keptFirstYear_) < keptContexts_.size()) {
+    return &keptContexts_[static_cast<size_t>(year - keptFirstYear_)];
+  }
+  return nullptr;
+}
+
+void HouseholdLifecycle::keepContextsForYears(int64_t firstYear, int64_t lastYear) {
+  keptContexts_.clear();
+  keptFirstYear_ = firstYear;
+  for (int64_t year = firstYear; year <= lastYear; ++year) keptContexts_.push_back(buildContextForYear(year));
+}
+
+std::optional<UserAccountContext> HouseholdLifecycle::buildContextForYear(int64_t year) const {
+  if (!userContext_) return std::nullopt;
+  UserAccountContext context = userContext_->copyWith(activeUsersForYear(year));
+  context.primaryUserId.reset();
+  if (!context.users.empty()) {
+    const auto primary = userContext_->primaryUser();
+    context.primaryUserId = isUserActive(primary->id, year) ? primary->id : transferRecipientForYear(year)->id;
+  }
+  return context;
+}
+
+std::vector<int64_t> HouseholdLifecycle::transitionYearsBetween(int64_t startYear, int64_t endYear) const {
+  std::vector<int64_t> years;
+  for (const auto& [userId, longevityYear] : longevityYearByUserId_) {
+    // Tested before adding one so that no year overflows.
+    if (longevityYear < endYear && longevityYear + 1 >= startYear) years.push_back(longevityYear + 1);
+  }
+  std::sort(years.begin(), years.end());
+  years.erase(std::unique(years.begin(), years.end()), years.end());
+  return years;
+}
+
+std::optional<int64_t> HouseholdLifecycle::earliestBirthYear() const {
+  if (!isEnabled()) return std::nullopt;
+  const auto& users = userContext_->users;
+  return std::min_element(users.begin(), users.end(),
+                          [](const UserProfile& a, const UserProfile& b) { return a.birthYear < b.birthYear; })
+      ->birthYear;
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,144 @@
+#include "engine/runner/setup/retirement_withdrawal_gate.h"
+
+#include <limits>
+
+namespace kestrova::engine {
+
+namespace {
+
+// Which pre-tax account types become last-resort sources, and which of those owe the
+// early-distribution tax (a 457(b) plan does not).
+struct PreTaxRole {
+  InvestmentAccountType type;
+  bool chargesEarlyDistributionTax;
+};
+
+constexpr PreTaxRole preTaxRoles[] = {
+    {InvestmentAccountType::traditionalIRA, true},
+    {InvestmentAccountType::traditional401k, true},
+    {InvestmentAccountType::traditional403b, true},
+    {InvestmentAccountType::traditional457b, false},
+};
+
+bool isRetirementAccountType(InvestmentAccountType type) {
+  return type >= InvestmentAccountType::rothIRA && type <= InvestmentAccountType::roth457b;
+}
+
+}  // namespace
+
+RetirementWithdrawalGate::RetirementWithdrawalGate(const AccountTables& accounts, const AccountOwnership& ownership,
+                                                   EarlyRetirementWithdrawalMode mode,
+                                                   const std::vector<UserProfile>& users)
+    : accounts_(accounts), ownership_(ownership) {
+  for (const UserProfile& user : users) penaltyFreeDateByUserId_.insert_or_assign(user.id, penaltyFreeDate(user));
+  if (mode == EarlyRetirementWithdrawalMode::penaltyFree) return;
+  const bool lastResort = mode == EarlyRetirementWithdrawalMode::preTaxWithPenalty;
+  for (const auto& [accountId, type] : accounts_.accountTypeById) {
+    if (!isRetirementAccountType(type)) continue;
+    GatedAccount& account = gatedAccountById_[accountId];
+    if (!lastResort) continue;
+    for (const PreTaxRole& role : preTaxRoles) {
+      if (role.type != type) continue;
+      account.lastResort = true;
+      account.chargesEarlyDistributionTax = role.chargesEarlyDistributionTax;
+      hasLastResortAccounts_ = true;
+    }
+  }
+  workOutBlockedUntil();
+}
+
+DateTime RetirementWithdrawalGate::penaltyFreeDate(const UserProfile& user) {
+  // Six months after the birth month, 59 years on; DateTime carries a month past December into
+  // the next year. A sum beyond int64_t is held at the largest value, which no date reaches, so
+  // DateTime refuses it with its range error.
+  constexpr int64_t largest = std::numeric_limits<int64_t>::max();
+  int64_t year = 0;
+  int64_t month = 0;
+  if (__builtin_add_overflow(user.birthYear, 59, &year)) year = largest;
+  if (__builtin_add_overflow(user.birthMonth, 6, &month)) month = largest;
+  return DateTime::utc(year, month, 1);
+}
+
+bool RetirementWithdrawalGate::blocksAccount(const std::string& accountId, const DateTime& instant) const {
+  if (!mayBlockAt(instant)) return false;
+  const GatedAccount* account = gatedAccount(accountId);
+  return account != nullptr && account->blocks(instant);
+}
+
+bool RetirementWithdrawalGate::blocksEntity(const std::string& entityId, const DateTime& instant) const {
+  if (!mayBlockAt(instant)) return false;
+  const std::string* accountId = accounts_.accountIdByEntityId.find(entityId);
+  return accountId != nullptr && blocksAccount(*accountId, instant);
+}
+
+bool RetirementWithdrawalGate::isLastResortAccount(const std::string& accountId, const DateTime& instant) const {
+  if (!mayBlockAt(instant)) return false;
+  const GatedAccount* account = gatedAccount(accountId);
+  return account != nullptr && account->lastResort && account->blocks(instant);
+}
+
+bool RetirementWithdrawalGate::isLastResortEntity(const std::string& entityId, const DateTime& instant) const {
+  if (!hasLastResortAccounts_ || !mayBlockAt(instant)) return false;
+  const std::string* accountId = accounts_.accountIdByEntityId.find(entityId);
+  return accountId != nullptr && isLastResortAccount(*accountId, instant);
+}
+
+bool RetirementWithdrawalGate::chargesEarlyDistributionTax(const std::string& accountId,
+                                                           const DateTime& instant) const {
+  if (!mayBlockAt(instant)) return false;
+  const GatedAccount* account = gatedAccount(accountId);
+  return account != nullptr && account->chargesEarlyDistributionTax && account->blocks(instant);
+}
+
+RetirementWithdrawalGate::AnswerSpan RetirementWithdrawalGate::answersAround(const DateTime& instant) const {
+  if (ownershipRevision_ != ownership_.revision()) workOutBlockedUntil();
+  AnswerSpan span{.ownershipRevision = ownershipRevision_};
+  for (const auto& [accountId, account] : gatedAccountById_) {
+    if (!account.blockedUntil) continue;
+    const DateTime& opens = *account.blockedUntil;
+    if (instant.isBefore(opens)) {
+      if (!span.until || opens.isBefore(*span.until)) span.until = opens;
+    } else if (!span.from || span.from->isBefore(opens)) {
+      span.from = opens;
+    }
+  }
+  return span;
+}
+
+const RetirementWithdrawalGate::GatedAccount* RetirementWithdrawalGate::gatedAccount(
+    const std::string& accountId) const {
+  if (gatedAccountById_.empty()) return nullptr;
+  if (ownershipRevision_ != ownership_.revision()) workOutBlockedUntil();
+  const auto account = gatedAccountById_.find(accountId);
+  return account == gatedAccountById_.end() ? nullptr : &account->second;
+}
+
+bool RetirementWithdrawalGate::mayBlockAt(const DateTime& instant) const {
+  if (gatedAccountById_.empty()) return false;
+  if (ownershipRevision_ != ownership_.revision()) workOutBlockedUntil();
+  return lastOpening_ && instant.isBefore(*lastOpening_);
+}
+
+void RetirementWithdrawalGate::workOutBlockedUntil() const {
+  // The account opens with the first of its owners to reach the penalty-free date.
+  lastOpening_.reset();
+  for (auto& [accountId, account] : gatedAccountById_) {
+    account.blockedUntil.reset();
+    const AccountOwnership::OwnerIds* owners = ownership_.ownerIdsById().find(accountId);
+    if (owners == nullptr) continue;
+    for (const std::string& ownerId : *owners) {
+      const auto date = penaltyFreeDateByUserId_.find(ownerId);
+      if (date == penaltyFreeDateByUserId_.end()) {
+        account.blockedUntil.reset();
+        break;
+      }
+      if (!account.blockedUntil || date->second.isBefore(*account.blockedUntil)) account.blockedUntil = date->second;
+    }
+    if (account.blockedUntil && (!lastOpening_ || lastOpening_->isBefore(*account.blockedUntil))) {
+      lastOpening_ = account.blockedUntil;
+    }
+  }
+  ownershipRevision_ = ownership_.revision();
+}
+
+}  // namespace kestrova::engine

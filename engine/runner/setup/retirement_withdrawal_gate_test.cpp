@@ -1,0 +1,283 @@
+#include "engine/runner/setup/retirement_withdrawal_gate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/errors.h"
+#include "engine/plan/early_retirement_withdrawal_mode.h"
+#include "engine/plan/plan_milestones.h"
+#include "engine/runner/setup/household_lifecycle.h"
+#include "engine/state/investment_summary_account.h"
+#include "engine/state/user_account_context.h"
+
+namespace kestrova::engine {
+namespace {
+
+using T = InvestmentAccountType;
+
+struct TestAccount {
+  std::string id;
+  T type;
+  std::vector<std::string> owners;
+};
+
+UserProfile member(std::string id, int64_t birthYear, int64_t birthMonth = 1) {
+  return UserProfile{std::move(id), std::nullopt, birthYear, birthMonth};
+}
+
+// Accounts with one holding each ("<id>_stock"), their owners and the gate over them.
+class GateFixture {
+ public:
+  GateFixture(const std::vector<TestAccount>& accounts, EarlyRetirementWithdrawalMode mode,
+              std::vector<UserProfile> users) {
+    std::vector<InvestmentAccountPtr> investmentAccounts;
+    for (const TestAccount& account : accounts) {
+      tables_.accountTypeById.insertOrAssign(account.id, account.type);
+      tables_.accountIdByEntityId.insertOrAssign(account.id + "_stock", account.id);
+      investmentAccounts.push_back(std::make_shared<InvestmentSummaryAccount>(InvestmentSummaryAccountParams{
+          .type = account.type,
+          .allocation = EntityAllocation({{EntityType::stock, 1.0}}),
+          .id = account.id,
+          .name = account.id,
+          .ownerIds = account.owners,
+      }));
+    }
+    ownership_ = AccountOwnership({}, investmentAccounts);
+    gate_ = std::make_unique<RetirementWithdrawalGate>(tables_, ownership_, mode, std::move(users));
+  }
+
+  const RetirementWithdrawalGate& gate() const { return *gate_; }
+  AccountOwnership& ownership() { return ownership_; }
+
+ private:
+  AccountTables tables_;
+  AccountOwnership ownership_;
+  std::unique_ptr<RetirementWithdrawalGate> gate_;
+};
+
+TEST(RetirementWithdrawalGateTest, PenaltyFreeDateIsTheMonthOfAgeFiftyNineAndAHalf) {
+  struct Row {
+    int64_t birthYear;
+    int64_t birthMonth;
+    DateTime expected;
+  };
+  const Row rows[] = {
+      {1965, 3, DateTime::utc(2024, 9, 1)},
+      {1965, 10, DateTime::utc(2025, 4, 1)},
+      {1960, 6, DateTime::utc(2019, 12, 1)},
+      {1970, 7, DateTime::utc(2030, 1, 1)},
+      // Month 13 of 1965 is January 1966.
+      {1965, 13, DateTime::utc(2025, 7, 1)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.birthYear) + "-" + std::to_string(row.birthMonth));
+    EXPECT_EQ(RetirementWithdrawalGate::penaltyFreeDate(member("u", row.birthYear, row.birthMonth)), row.expected);
+  }
+  // A household document may give any 64-bit year or month; no date lies that far.
+  EXPECT_THROW(RetirementWithdrawalGate::penaltyFreeDate(member("u", INT64_MAX, 1)), RangeError);
+  EXPECT_THROW(RetirementWithdrawalGate::penaltyFreeDate(member("u", 1970, INT64_MAX)), RangeError);
+}
+
+TEST(RetirementWithdrawalGateTest, EachModeBlocksDefersAndChargesByAccountType) {
+  struct Row {
+    T type;
+    bool retirement;
+    bool preTaxLastResort;
+    bool chargesEarlyTax;
+  };
+  const Row rows[] = {
+      {T::cash, false, false, false},
+      {T::rothIRA, true, false, false},
+      {T::traditionalIRA, true, true, true},
+      {T::traditional401k, true, true, true},
+      {T::roth401k, true, false, false},
+      {T::traditional403b, true, true, true},
+      {T::roth403b, true, false, false},
+      {T::traditional457b, true, true, false},
+      {T::roth457b, true, false, false},
+      {T::taxableInvestment, false, false, false},
+      {T::healthSavingsAccount, false, false, false},
+      {T::educationSavings529, false, false, false},
+  };
+  std::vector<TestAccount> accounts;
+  for (const Row& row : rows) accounts.push_back({std::string(jsonName(row.type)), row.type, {"fifty"}});
+  const DateTime at = DateTime::utc(2025, 6, 1);
+
+  for (const auto mode : {EarlyRetirementWithdrawalMode::blocked, EarlyRetirementWithdrawalMode::preTaxWithPenalty,
+                          EarlyRetirementWithdrawalMode::penaltyFree}) {
+    const GateFixture fixture(accounts, mode, {member("fifty", 1975)});
+    const RetirementWithdrawalGate& gate = fixture.gate();
+    const bool gateOn = mode != EarlyRetirementWithdrawalMode::penaltyFree;
+    const bool lastResortMode = mode == EarlyRetirementWithdrawalMode::preTaxWithPenalty;
+    EXPECT_EQ(gate.hasLastResortAccounts(), lastResortMode) << textForm(mode);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(textForm(mode) + " " + textForm(row.type));
+      const std::string id(jsonName(row.type));
+      EXPECT_EQ(gate.blocksAccount(id, at), gateOn && row.retirement);
+      EXPECT_EQ(gate.blocksEntity(id + "_stock", at), gateOn && row.retirement);
+      EXPECT_EQ(gate.isLastResortAccount(id, at), lastResortMode && row.preTaxLastResort);
+      EXPECT_EQ(gate.isLastResortEntity(id + "_stock", at), lastResortMode && row.preTaxLastResort);
+      EXPECT_EQ(gate.chargesEarlyDistributionTax(id, at), lastResortMode && row.chargesEarlyTax);
+    }
+  }
+}
+
+TEST(RetirementWithdrawalGateTest, OpensAtThePenaltyFreeInstant) {
+  const GateFixture fixture({{"ira", T::traditionalIRA, {"u"}}}, EarlyRetirementWithdrawalMode::preTaxWithPenalty,
+                            {member("u", 1970, 7)});
+  const DateTime opening = DateTime::utc(2030, 1, 1);
+  const DateTime justBefore = opening.subtract(std::chrono::microseconds(1));
+  EXPECT_TRUE(fixture.gate().blocksAccount("ira", justBefore));
+  EXPECT_TRUE(fixture.gate().isLastResortAccount("ira", justBefore));
+  EXPECT_TRUE(fixture.gate().chargesEarlyDistributionTax("ira", justBefore));
+  EXPECT_FALSE(fixture.gate().blocksAccount("ira", opening));
+  // An open account is no longer a last resort and owes no penalty.
+  EXPECT_FALSE(fixture.gate().isLastResortAccount("ira", opening));
+  EXPECT_FALSE(fixture.gate().chargesEarlyDistributionTax("ira", opening));
+}
+
+// "a" may draw from 2030-01-01 and "b" from 2031-07-01; an account without household owners
+// never opens, so it bounds no span.
+TEST(RetirementWithdrawalGateTest, AnswersHoldBetweenTheOpeningsAroundAnInstant) {
+  const DateTime aOpens = DateTime::utc(2030, 1, 1);
+  const DateTime bOpens = DateTime::utc(2031, 7, 1);
+  GateFixture fixture({{"a_ira", T::traditionalIRA, {"a"}},
+                       {"b_roth", T::rothIRA, {"b"}},
+                       {"stranger", T::traditionalIRA, {"not-a-member"}}},
+                      EarlyRetirementWithdrawalMode::blocked, {member("a", 1970, 7), member("b", 1972, 1)});
+  const RetirementWithdrawalGate& gate = fixture.gate();
+  const struct {
+    const char* name;
+    DateTime instant;
+    std::optional<DateTime> from;
+    std::optional<DateTime> until;
+  } cases[] = {
+      {"before both", DateTime::utc(2029, 6, 1), std::nullopt, aOpens},
+      {"as the first opens", aOpens, aOpens, bOpens},
+      {"between", DateTime::utc(2031, 6, 30, 23), aOpens, bOpens},
+      {"after both", DateTime::utc(2035, 1, 1), bOpens, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RetirementWithdrawalGate::AnswerSpan span = gate.answersAround(c.instant);
+    EXPECT_EQ(span.from, c.from);
+    EXPECT_EQ(span.until, c.until);
+    EXPECT_TRUE(span.holdsAt(c.instant, gate.ownershipRevision()));
+    if (c.until) {
+      EXPECT_FALSE(span.holdsAt(*c.until, gate.ownershipRevision()));
+    }
+  }
+  // New owners may open the accounts on other days.
+  const RetirementWithdrawalGate::AnswerSpan span = gate.answersAround(aOpens);
+  fixture.ownership() = AccountOwnership({}, {});
+  EXPECT_FALSE(span.holdsAt(aOpens, gate.ownershipRevision()));
+}
+
+// The account that opens last keeps blocking after the others open, up to its own instant.
+TEST(RetirementWithdrawalGateTest, EachAccountBlocksUntilItsOwnOpeningAsOthersOpen) {
+  const DateTime aOpens = DateTime::utc(2030, 1, 1);
+  const DateTime bOpens = DateTime::utc(2031, 7, 1);
+  const DateTime justBeforeB = bOpens.subtract(std::chrono::microseconds(1));
+  const GateFixture fixture({{"a_ira", T::traditionalIRA, {"a"}},
+                             {"b_roth", T::rothIRA, {"b"}},
+                             {"stranger", T::traditionalIRA, {"not-a-member"}}},
+                            EarlyRetirementWithdrawalMode::preTaxWithPenalty,
+                            {member("a", 1970, 7), member("b", 1972, 1)});
+  const RetirementWithdrawalGate& gate = fixture.gate();
+  const struct {
+    const char* name;
+    DateTime instant;
+    bool aBlocked;
+    bool bBlocked;
+  } cases[] = {
+      {"before both", DateTime::utc(2029, 6, 1), true, true},   {"as the first opens", aOpens, false, true},
+      {"just before the last opens", justBeforeB, false, true}, {"as the last opens", bOpens, false, false},
+      {"after both", DateTime::utc(2035, 1, 1), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(gate.blocksAccount("a_ira", c.instant), c.aBlocked);
+    EXPECT_EQ(gate.blocksEntity("a_ira_stock", c.instant), c.aBlocked);
+    EXPECT_EQ(gate.isLastResortEntity("a_ira_stock", c.instant), c.aBlocked);
+    EXPECT_EQ(gate.chargesEarlyDistributionTax("a_ira", c.instant), c.aBlocked);
+    EXPECT_EQ(gate.blocksAccount("b_roth", c.instant), c.bBlocked);
+    EXPECT_EQ(gate.blocksEntity("b_roth_stock", c.instant), c.bBlocked);
+    EXPECT_FALSE(gate.isLastResortAccount("b_roth", c.instant));
+    EXPECT_FALSE(gate.blocksAccount("stranger", c.instant));
+  }
+}
+
+TEST(RetirementWithdrawalGateTest, AccountsWithoutKnownYoungOwnersAreOpen) {
+  const std::vector<TestAccount> accounts = {
+      {"ownerless", T::traditionalIRA, {}},
+      {"stranger", T::traditionalIRA, {"not-a-member"}},
+      {"mixed", T::rothIRA, {"young", "not-a-member"}},
+      {"young", T::rothIRA, {"young"}},
+  };
+  const DateTime at = DateTime::utc(2025, 6, 1);
+  const GateFixture household(accounts, EarlyRetirementWithdrawalMode::blocked, {member("young", 1990)});
+  EXPECT_FALSE(household.gate().blocksAccount("ownerless", at));
+  EXPECT_FALSE(household.gate().blocksAccount("stranger", at));
+  EXPECT_FALSE(household.gate().blocksAccount("mixed", at));
+  EXPECT_TRUE(household.gate().blocksAccount("young", at));
+  EXPECT_FALSE(household.gate().blocksEntity("unknown_holding", at));
+
+  const GateFixture noHousehold(accounts, EarlyRetirementWithdrawalMode::blocked, {});
+  EXPECT_FALSE(noHousehold.gate().blocksAccount("young", at));
+}
+
+TEST(RetirementWithdrawalGateTest, JointAccountFollowsTheSurvivorAfterADeath) {
+  // "old" (62 in 2025) lives through 2025; "young" is 50.
+  const UserAccountContext household{{member("old", 1963), member("young", 1975)}, "old"};
+  PlanMilestones milestones;
+  milestones.users.push_back(PlanUserMilestone{.userId = "old", .longevityAge = 62});
+  const HouseholdLifecycle lifecycle(household, milestones);
+
+  GateFixture fixture({{"joint", T::traditionalIRA, {"old", "young"}}}, EarlyRetirementWithdrawalMode::blocked,
+                      household.users);
+  EXPECT_FALSE(fixture.gate().blocksAccount("joint", DateTime::utc(2025, 6, 1)));
+
+  ASSERT_TRUE(fixture.ownership().applyHouseholdTransition(lifecycle, 2026));
+  EXPECT_TRUE(fixture.gate().blocksAccount("joint", DateTime::utc(2026, 6, 1)));
+}
+
+TEST(RetirementWithdrawalGateTest, JointAccountOpensWithTheEarlierOwnerUntilThatOwnerDies) {
+  // "a" reaches 59 and a half on 2030-01-01 and lives through 2030; "b" reaches it on 2031-07-01.
+  const UserAccountContext household{{member("a", 1970, 7), member("b", 1972, 1)}, "a"};
+  PlanMilestones milestones;
+  milestones.users.push_back(PlanUserMilestone{.userId = "a", .longevityAge = 60});
+  const HouseholdLifecycle lifecycle(household, milestones);
+  const DateTime aOpens = DateTime::utc(2030, 1, 1);
+  const DateTime bOpens = DateTime::utc(2031, 7, 1);
+  const auto justBefore = [](const DateTime& instant) { return instant.subtract(std::chrono::microseconds(1)); };
+
+  for (const std::vector<std::string>& owners : {std::vector<std::string>{"a", "b"}, {"b", "a"}}) {
+    SCOPED_TRACE(owners.front() + " first");
+    GateFixture fixture({{"joint", T::traditionalIRA, owners}}, EarlyRetirementWithdrawalMode::preTaxWithPenalty,
+                        household.users);
+    const RetirementWithdrawalGate& gate = fixture.gate();
+    // Asked late, then early, then late again: each answer depends on its own instant only.
+    EXPECT_FALSE(gate.blocksAccount("joint", aOpens));
+    EXPECT_TRUE(gate.blocksAccount("joint", justBefore(aOpens)));
+    EXPECT_TRUE(gate.isLastResortEntity("joint_stock", justBefore(aOpens)));
+    EXPECT_TRUE(gate.chargesEarlyDistributionTax("joint", justBefore(aOpens)));
+    EXPECT_FALSE(gate.blocksEntity("joint_stock", DateTime::utc(2031, 3, 1)));
+    EXPECT_FALSE(gate.isLastResortAccount("joint", DateTime::utc(2031, 3, 1)));
+
+    // "a" dies at the end of 2030: the account is "b"'s alone and closes again until b's date.
+    ASSERT_TRUE(fixture.ownership().applyHouseholdTransition(lifecycle, 2031));
+    EXPECT_TRUE(gate.blocksEntity("joint_stock", DateTime::utc(2031, 3, 1)));
+    EXPECT_TRUE(gate.isLastResortAccount("joint", justBefore(bOpens)));
+    EXPECT_TRUE(gate.chargesEarlyDistributionTax("joint", justBefore(bOpens)));
+    EXPECT_FALSE(gate.blocksAccount("joint", bOpens));
+    EXPECT_FALSE(gate.chargesEarlyDistributionTax("joint", bOpens));
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::engine

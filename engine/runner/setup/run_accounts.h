@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "engine/base/ordered_set.h"
+#include "engine/runner/setup/account_ownership.h"
+#include "engine/runner/setup/household_lifecycle.h"
+#include "engine/runner/state/account_tables.h"
+#include "engine/runner/state/contribution_target.h"
+#include "engine/state/entity_account_resolver.h"
+
+namespace kestrova::engine {
+
+// The accounts as one run sees them: the runner's tables with the holdings the run made inside
+// accounts, the owners as the household's deaths leave them, and the cash entities the run made.
+class RunAccounts {
+ public:
+  // The set-up's tables outlive the run.
+  RunAccounts(const AccountTables& setUpTables, AccountOwnership ownership);
+  RunAccounts(const RunAccounts&) = delete;
+  RunAccounts& operator=(const RunAccounts&) = delete;
+
+  const AccountTables& tables() const { return tables_; }
+  EntityAccountResolver& resolver() { return resolver_; }
+  const AccountOwnership& ownership() const { return ownership_; }
+  // Cash entities made during the run, such as the income cash pool, in the order they appeared.
+  OrderedSet<std::string>& runtimeCashEntityIds() { return runtimeCashEntityIds_; }
+  const OrderedSet<std::string>& runtimeCashEntityIds() const { return runtimeCashEntityIds_; }
+  // By owner: the taxable account that takes what a contribution limit turns away, or none.
+  // Emptied when owners change.
+  std::unordered_map<std::string, std::optional<std::string>>& overflowAccountByOwner() {
+    return overflowAccountByOwner_;
+  }
+  // By investment account: whom its contributions count for under a yearly limit, or none.
+  // Emptied when owners change.
+  std::unordered_map<const InvestmentAccount*, std::optional<ContributionTarget>>& contributionTargetByAccount() {
+    return contributionTargetByAccount_;
+  }
+
+  // Enters a holding the run made inside `accountId` in every table that resolves accounts.
+  void registerRuntimeHolding(const std::string& entityId, const std::string& accountId);
+  // Applies the deaths that take effect on January 1 of `year` to the owners.
+  void applyHouseholdTransition(const HouseholdLifecycle& lifecycle, int64_t year);
+  // The dividend setting of the investment account holding `entityId`; true without one.
+  bool reinvestDividendsForEntity(const std::string& entityId) const;
+
+ private:
+  AccountTables tables_;
+  EntityAccountResolver resolver_;
+  AccountOwnership ownership_;
+  OrderedSet<std::string> runtimeCashEntityIds_;
+  std::unordered_map<std::string, std::optional<std::string>> overflowAccountByOwner_;
+  std::unordered_map<const InvestmentAccount*, std::optional<ContributionTarget>> contributionTargetByAccount_;
+};
+
+}  // namespace kestrova::engine

@@ -1,0 +1,48 @@
+#include "engine/runner/state/deposit_cash_targets.h"
+
+#include <cstddef>
+
+#include "engine/runner/state/account_type_treatment.h"
+#include "engine/state/basic_entity.h"
+#include "engine/state/casting.h"
+
+namespace kestrova::engine {
+
+bool acceptsPlainDeposit(std::optional<InvestmentAccountType> accountType) {
+  if (!accountType) return true;
+  const WithdrawalAccountBucket bucket = bucketForAccountType(*accountType);
+  return bucket == WithdrawalAccountBucket::cash || bucket == WithdrawalAccountBucket::taxable;
+}
+
+std::vector<std::string> depositableCashIds(const RunEntities& entities, EntityAccountResolver& resolver) {
+  // Plain cash goes in front of the investment cash found so far, all in one list.
+  std::vector<std::string> ids;
+  size_t plainCount = 0;
+  for (const EntityHandle handle : entities.inOrder()) {
+    const Entity& entity = entities.fields(handle);
+    if (dynCast<BasicEntity>(&entity) == nullptr || entity.entityType() != EntityType::cash) continue;
+    const std::optional<InvestmentAccountType> type = resolver.resolveAccountType(entity);
+    const std::string& id = entities.id(handle);
+    if (!acceptsPlainDeposit(type)) continue;
+    if (!type || *type == InvestmentAccountType::cash) {
+      ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(plainCount++), id);
+    } else {
+      ids.push_back(id);
+    }
+  }
+  return ids;
+}
+
+CashSpendingPartition partitionCashForSpending(const std::vector<std::string>& cashIds, const RunEntities& entities,
+                                               EntityAccountResolver& resolver) {
+  CashSpendingPartition partition;
+  for (const std::string& id : cashIds) {
+    const std::optional<EntityHandle> handle = entities.handleOf(id);
+    const std::optional<InvestmentAccountType> type =
+        handle ? resolver.resolveAccountType(entities.fields(*handle)) : std::optional<InvestmentAccountType>();
+    (acceptsPlainDeposit(type) ? partition.plainCash : partition.accountCash).push_back(id);
+  }
+  return partition;
+}
+
+}  // namespace kestrova::engine

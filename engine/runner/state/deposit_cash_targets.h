@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/runner/state/run_entities.h"
+#include "engine/state/entity.h"
+#include "engine/state/entity_account_resolver.h"
+#include "engine/state/investment_account_type.h"
+
+namespace kestrova::engine {
+
+// Money may be put into cash of this account type as it is: true without an account and for
+// cash and taxable accounts, false inside retirement and education accounts.
+bool acceptsPlainDeposit(std::optional<InvestmentAccountType> accountType);
+
+// The cash entities of `entities` that accept plain deposits, in map order: cash accounts and
+// account-less cash first, then the cash of taxable investment accounts.
+std::vector<std::string> depositableCashIds(const RunEntities& entities, EntityAccountResolver& resolver);
+
+struct CashSpendingPartition {
+  // Cash that accepts plain deposits.
+  std::vector<std::string> plainCash;
+  // Cash inside tax-deferred and tax-free accounts.
+  std::vector<std::string> accountCash;
+};
+
+// Splits `cashIds`, keeping their order.
+CashSpendingPartition partitionCashForSpending(const std::vector<std::string>& cashIds, const RunEntities& entities,
+                                               EntityAccountResolver& resolver);
+
+}  // namespace kestrova::engine

@@ -1,0 +1,217 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/date_time.h"
+#include "engine/base/ordered_map.h"
+#include "engine/runner/state/entity_handles.h"
+#include "engine/runner/state/handle_values.h"
+#include "engine/runner/state/holding_period_ledger.h"
+#include "engine/state/entity.h"
+
+namespace kestrova::engine {
+
+// A run's entities (assets, debts, holdings and the entities made during the run) and what the
+// run keeps per holding (cost basis, holding-period ledger, the instant it was valued up to), all
+// in vectors by handle. The entries iterate in the order they were entered; entering an id again
+// keeps its place. A copy shares the numbering, so handles taken from one answer in the other.
+//
+// An entry's values are plain numbers, changed in place; its entity holds the other fields, and an
+// entity with the values as they stand is made only when asked for. A copy holds the same entities
+// with values of its own, so a preview works on a copy and drops it while the run's entries stay
+// as they are: an entity that either side changes is made anew on that side unless it alone holds
+// it.
+class RunEntities {
+ public:
+  static constexpr size_t absent = std::numeric_limits<size_t>::max();
+
+  RunEntities() : handles_(std::make_shared<EntityHandles>()) {}
+  explicit RunEntities(std::shared_ptr<EntityHandles> handles) : handles_(std::move(handles)) {}
+
+  EntityHandles& handles() const { return *handles_; }
+  const std::shared_ptr<EntityHandles>& sharedHandles() const { return handles_; }
+
+  // The entries.
+  size_t size() const { return order_.size(); }
+  bool empty() const { return order_.empty(); }
+  // The handles of the entries in their order.
+  const std::vector<EntityHandle>& inOrder() const { return order_; }
+  // Changes whenever an entry is added, removed, hidden or shown, or takes an entity of another
+  // kind or type; copies keep it.
+  uint64_t keyRevision() const { return keyRevision_.value; }
+
+  std::optional<EntityHandle> handleOf(const std::string& id) const;
+  // The same for the id `known` numbers, read from `known` when these entries are numbered from
+  // its set-up.
+  std::optional<EntityHandle> handleOf(const std::string& id, const SetUpHandle& known) const {
+    if (known.setUp == nullptr || known.setUp != handles_->setUp()) return handleOf(id);
+    return holds(known.handle) ? std::optional<EntityHandle>(known.handle) : std::nullopt;
+  }
+  // The handle of the cash holding `id`; none unless the entries hold one.
+  std::optional<EntityHandle> cashHandleOf(const std::string& id) const;
+  // `handle` when the entries hold a cash holding there; none otherwise.
+  std::optional<EntityHandle> cashHandleAt(EntityHandle handle) const;
+  bool holds(EntityHandle handle) const { return handle < positions_.size() && positions_[handle] != absent; }
+  bool contains(const std::string& id) const { return handleOf(id).has_value(); }
+  // Where the entry stands in the order; absent without one.
+  size_t positionOf(EntityHandle handle) const { return handle < positions_.size() ? positions_[handle] : absent; }
+  const std::string& id(EntityHandle handle) const { return handles_->id(handle); }
+
+  // What follows takes a handle the entries hold.
+  double value(EntityHandle handle) const { return values_[handle]; }
+  double inflationAdjustedValue(EntityHandle handle) const { return adjustedValues_[handle]; }
+  // The entry's entity for every field but its values, which may lag the entry's: its id, name,
+  // kind, type, frequency, dates and sources.
+  const Entity& fields(EntityHandle handle) const { return *entities_[handle]; }
+  // The same as a source for the entities derived from the entry, which read no value of it.
+  const EntityPtr& fieldsSource(EntityHandle handle) const { return entities_[handle]; }
+  // The entry's entity with its values as they stand, made when they changed since; valid until
+  // the entry changes.
+  const EntityPtr& entity(EntityHandle handle) const;
+  // The entity under `id` as entity() makes it, or null.
+  const EntityPtr* find(const std::string& id) const;
+  const EntityPtr& at(const std::string& id) const;
+
+  // Gives a plain holding's entry the value `value`, as BasicEntity::copyWith({.value}) would.
+  void setValue(EntityHandle handle, double value) {
+    storeValue(handle, value);
+    lagging_[handle] = true;
+  }
+  void setInflationAdjustedValue(EntityHandle handle, double value) {
+    adjustedValues_[handle] = value;
+    lagging_[handle] = true;
+  }
+  // Changes the entry's entity of kind T by `change(T&)` and takes its values from it: in place
+  // when the entry made the entity itself and nothing else holds it, else on a copy.
+  template <typename T, typename Change>
+  void change(EntityHandle handle, const Change& change) {
+    T& writable = static_cast<T&>(writableEntity(handle));
+    change(writable);
+    storeValue(handle, writable.value);
+    adjustedValues_[handle] = writable.inflationAdjustedValue;
+  }
+
+  // Changes `held`, the entry's entity of kind T, by `change`; while the run holds none (`held` is
+  // null) it enters a copy of `planned` changed so.
+  template <typename T, typename Change>
+  void changeOrEnter(EntityHandle handle, const T* held, const T& planned, const Change& change) {
+    if (held != nullptr) {
+      this->change<T>(handle, change);
+      return;
+    }
+    auto entered = std::make_shared<T>(planned);
+    change(*entered);
+    insertOrAssign(handle, std::move(entered));
+  }
+
+  // Enters `entity` under `id`, fields and values, at the end unless the id has an entry, and
+  // returns its handle.
+  EntityHandle insertOrAssign(const std::string& id, EntityPtr entity);
+  EntityHandle insertOrAssign(EntityHandle handle, EntityPtr entity);
+  // Removes the entry of `id`; later entries keep their order.
+  bool erase(const std::string& id);
+  // Removes every entry; cost bases, ledgers and marks stay.
+  void clear();
+
+  // Shows only `kept`, entries in order, until `showAgain` gets the returned full order back;
+  // entries entered meanwhile stay entered after it.
+  std::vector<EntityHandle> showOnly(const std::vector<EntityHandle>& kept);
+  void showAgain(std::vector<EntityHandle> fullOrder);
+
+  // Whether any entry's value, or one an entry removed left behind, is below zero: checks of a
+  // sum that only a negative value can make negative skip the sum without one. Kept as a count, so
+  // the check after every event walks no entry.
+  bool anyValueBelowZero() const { return valuesBelowZero_ > 0; }
+  // The sum of the entries' values (or inflation-adjusted values), debts taken off, in order.
+  double netWorth() const;
+  double inflationAdjustedNetWorth() const;
+  // The entries as a map, for what a result keeps.
+  OrderedMap<std::string, EntityPtr> toMap() const;
+  std::vector<std::string> keys() const;
+
+  // Cost bases by holding; a holding without one counts its own value as basis.
+  const double* costBasis(EntityHandle handle) const { return costBases_.find(handle); }
+  double* costBasis(EntityHandle handle) { return costBases_.find(handle); }
+  // The basis, entered as 0 when the holding has none.
+  double& costBasisEntry(EntityHandle handle) { return costBases_.entry(handle); }
+  void setCostBasis(EntityHandle handle, double basis) { costBases_.set(handle, basis); }
+  void clearCostBases() { costBases_.clear(); }
+
+  // Holding-period ledgers of stock and bond holdings.
+  HoldingPeriodLedger* ledger(EntityHandle handle) { return ledgers_.find(handle); }
+  const HoldingPeriodLedger* ledger(EntityHandle handle) const { return ledgers_.find(handle); }
+  // The ledger, entered empty when the holding has none.
+  HoldingPeriodLedger& ledgerEntry(EntityHandle handle) { return ledgers_.entry(handle); }
+  void eraseLedger(EntityHandle handle) { ledgers_.erase(handle); }
+  void clearLedgers() { ledgers_.clear(); }
+  size_t ledgerCount() const { return ledgers_.count(); }
+
+  // The instant up to which each id's entity has been valued.
+  const DateTime* lastValued(EntityHandle handle) const { return marks_.find(handle); }
+  void setLastValued(EntityHandle handle, const DateTime& time) { marks_.set(handle, time); }
+  void clearMarks() { marks_.clear(); }
+  bool hasMarks() const { return marks_.count() > 0; }
+
+  // Iterates the entries as (id, entity) pairs in their order.
+  class Iterator {
+   public:
+    Iterator(const RunEntities& entities, size_t position) : entities_(&entities), position_(position) {}
+    std::pair<const std::string&, const EntityPtr&> operator*() const {
+      const EntityHandle handle = entities_->order_[position_];
+      return {entities_->id(handle), entities_->entity(handle)};
+    }
+    Iterator& operator++() {
+      ++position_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return position_ == other.position_; }
+
+   private:
+    const RunEntities* entities_;
+    size_t position_;
+  };
+  Iterator begin() const { return {*this, 0}; }
+  Iterator end() const { return {*this, order_.size()}; }
+
+ private:
+  // The one way a value is written, so that the count of values below zero stays right.
+  void storeValue(EntityHandle handle, double value) {
+    if (values_[handle] < 0) --valuesBelowZero_;
+    if (value < 0) ++valuesBelowZero_;
+    values_[handle] = value;
+  }
+  template <typename T>
+  static void growTo(std::vector<T>& values, EntityHandle handle) {
+    if (handle >= values.size()) values.resize(static_cast<size_t>(handle) + 1);
+  }
+  void renumberFrom(size_t position);
+  // The entry's entity with its values, to be changed in place.
+  Entity& writableEntity(EntityHandle handle);
+  void bumpRevision() { keyRevision_.value = ordered_map_detail::freshKeyRevision(); }
+
+  std::shared_ptr<EntityHandles> handles_;
+  // By handle: the entry's entity, its values, whether the entity lags them, and whether the
+  // entity is one these entries made and may change in place.
+  mutable std::vector<EntityPtr> entities_;
+  std::vector<double> values_;
+  // How many of values_ are below zero.
+  size_t valuesBelowZero_ = 0;
+  std::vector<double> adjustedValues_;
+  mutable std::vector<uint8_t> lagging_;
+  mutable std::vector<uint8_t> madeHere_;
+  std::vector<size_t> positions_;
+  std::vector<EntityHandle> order_;
+  HandleValues<double> costBases_;
+  HandleValues<HoldingPeriodLedger> ledgers_;
+  HandleValues<DateTime> marks_;
+  ordered_map_detail::KeyRevision keyRevision_;
+};
+
+}  // namespace kestrova::engine

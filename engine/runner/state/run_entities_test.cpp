@@ -1,0 +1,373 @@
+#include "engine/runner/state/run_entities.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/runner/state/run_entities_test_support.h"
+#include "engine/state/asset.h"
+#include "engine/state/basic_entity.h"
+#include "engine/state/debt.h"
+
+namespace kestrova::engine {
+namespace {
+
+EntityPtr stock(const std::string& id, double value = 100) {
+  return std::make_shared<BasicEntity>(BasicEntity::stock(id, id, value, Frequency::quarterly));
+}
+
+EntityPtr cash(const std::string& id, double value = 100) {
+  return std::make_shared<BasicEntity>(BasicEntity::cash(id, id, value));
+}
+
+EntityPtr debt(const std::string& id, double balance) {
+  return std::make_shared<Debt>(DebtParams{
+      .id = id, .name = id, .value = balance, .currentBalance = balance, .originationDate = DateTime::utc(2020, 1, 1)});
+}
+
+// Entries a, b, c entered in that order.
+class RunEntitiesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* id : {"a", "b", "c"}) entities_.insertOrAssign(id, stock(id));
+  }
+
+  RunEntities entities_;
+};
+
+// An id keeps its handle while its entry comes and goes; the entries keep their order, a new
+// entry of an old id joins at the end.
+TEST_F(RunEntitiesTest, AnIdKeepsItsHandleWhileItsEntryComesAndGoes) {
+  const EntityHandle b = *entities_.handleOf("b");
+  EXPECT_TRUE(entities_.erase("a"));
+  EXPECT_FALSE(entities_.erase("a"));
+  EXPECT_FALSE(entities_.contains("a"));
+  EXPECT_EQ(entities_.positionOf(*entities_.handles().find("a")), RunEntities::absent);
+  EXPECT_EQ(entities_.positionOf(b), 0u);
+  EXPECT_EQ(entities_.insertOrAssign("a", stock("a", 7)), 0u);
+  EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"b", "c", "a"}));
+  EXPECT_EQ(entities_.positionOf(0), 2u);
+  EXPECT_EQ(*entities_.handleOf("b"), b);
+  EXPECT_EQ(entities_.at("a")->value, 7);
+  EXPECT_THROW(static_cast<void>(entities_.at("missing")), ArgumentError);
+}
+
+// What the withdrawal index and the account tables key on: entries added, removed, hidden,
+// shown, or taking another kind or type; a new value of the same kind keeps it.
+TEST_F(RunEntitiesTest, TheKeyRevisionChangesWhenEntriesOrTheirKindsDo) {
+  struct Case {
+    const char* name;
+    std::function<void(RunEntities&)> change;
+    bool changesRevision;
+  };
+  const std::vector<Case> cases{
+      {"a new value", [](RunEntities& e) { e.insertOrAssign("b", stock("b", 5)); }, false},
+      {"a new entry", [](RunEntities& e) { e.insertOrAssign("d", stock("d")); }, true},
+      {"an entry removed", [](RunEntities& e) { e.erase("b"); }, true},
+      {"another type", [](RunEntities& e) { e.insertOrAssign("b", cash("b")); }, true},
+      {"another kind", [](RunEntities& e) { e.insertOrAssign("b", debt("b", 1)); }, true},
+      {"shown only in part", [](RunEntities& e) { e.showOnly({*e.handleOf("a")}); }, true},
+      {"every entry removed", [](RunEntities& e) { e.clear(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunEntities entities = entities_;
+    const uint64_t before = entities.keyRevision();
+    EXPECT_EQ(before, entities_.keyRevision());
+    c.change(entities);
+    EXPECT_EQ(entities.keyRevision() != before, c.changesRevision);
+  }
+}
+
+// A withdrawal from one account sees its entries only; entries entered meanwhile stay after the
+// others once all are shown again.
+TEST_F(RunEntitiesTest, EntriesShownInPartComeBackInTheirOrderWithTheNewOnesAfter) {
+  std::vector<EntityHandle> full = entities_.showOnly({*entities_.handleOf("c"), *entities_.handleOf("a")});
+  EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"c", "a"}));
+  EXPECT_FALSE(entities_.contains("b"));
+  EXPECT_EQ(entities_.find("b"), nullptr);
+  entities_.insertOrAssign("pool", cash("pool"));
+  entities_.insertOrAssign("c", stock("c", 3));
+  entities_.showAgain(std::move(full));
+  EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c", "pool"}));
+  EXPECT_EQ(entities_.at("c")->value, 3);
+  for (size_t position = 0; position < entities_.size(); ++position) {
+    EXPECT_EQ(entities_.positionOf(entities_.inOrder()[position]), position);
+  }
+}
+
+// Clearing the entries, as the balance reset does, leaves cost bases, ledgers and marks to be
+// cleared on their own; a copy shares the numbering, so an id numbered in one answers in both.
+TEST_F(RunEntitiesTest, ClearingEntriesKeepsTheHoldingsDataAndCopiesShareTheNumbering) {
+  const EntityHandle a = *entities_.handleOf("a");
+  entities_.setCostBasis(a, 80);
+  entities_.ledgerEntry(a).addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 100);
+  entities_.setLastValued(a, DateTime::utc(2030, 3, 31));
+  RunEntities copy = entities_;
+  const EntityHandle pool = copy.insertOrAssign("pool", cash("pool"));
+  EXPECT_EQ(entities_.handles().find("pool"), pool);
+  EXPECT_FALSE(entities_.holds(pool));
+
+  entities_.clear();
+  EXPECT_TRUE(entities_.empty());
+  EXPECT_EQ(*entities_.costBasis(a), 80);
+  EXPECT_EQ(entities_.ledgerCount(), 1u);
+  EXPECT_EQ(*entities_.lastValued(a), DateTime::utc(2030, 3, 31));
+  entities_.clearCostBases();
+  entities_.clearLedgers();
+  entities_.clearMarks();
+  EXPECT_EQ(entities_.costBasis(a), nullptr);
+  EXPECT_EQ(entities_.ledger(a), nullptr);
+  EXPECT_EQ(entities_.lastValued(a), nullptr);
+  EXPECT_EQ(*copy.costBasis(a), 80);
+  EXPECT_EQ(copy.keys(), (std::vector<std::string>{"a", "b", "c", "pool"}));
+}
+
+// An entry's values change in the entries alone: the entity entered (the set-up's) and entities
+// handed out before stay as they were, an entity is made anew only once the values changed, and a
+// copy's changes and the run's stay apart.
+TEST_F(RunEntitiesTest, ValuesChangeInTheEntriesAloneAndEntitiesAreMadeOnlyWhenAsked) {
+  const EntityPtr setUp = cash("checking_cash", 1000);
+  const EntityHandle checking = entities_.insertOrAssign("checking_cash", setUp);
+  EXPECT_EQ(entities_.entity(checking), setUp);
+
+  entities_.setValue(checking, 1200);
+  entities_.setInflationAdjustedValue(checking, 1100);
+  EXPECT_EQ(setUp->value, 1000);
+  EXPECT_EQ(entities_.value(checking), 1200);
+  EXPECT_EQ(entities_.fields(checking).name, "checking_cash");
+  const EntityPtr made = entities_.entity(checking);
+  EXPECT_NE(made, setUp);
+  EXPECT_EQ(made->value, 1200);
+  EXPECT_EQ(made->inflationAdjustedValue, 1100);
+  EXPECT_EQ(entities_.entity(checking), made);  // asked again unchanged: the same entity
+
+  RunEntities preview = entities_;
+  preview.setValue(checking, 900);
+  entities_.setValue(checking, 1500);
+  EXPECT_EQ(made->value, 1200);
+  EXPECT_EQ(preview.value(checking), 900);
+  EXPECT_EQ(entities_.value(checking), 1500);
+  EXPECT_EQ(entities_.netWorth(), 100 + 100 + 100 + 1500);
+}
+
+// The quick test before the run's sums of holdings sees a value below zero however it was
+// written; -0 and NaN are not below zero.
+TEST_F(RunEntitiesTest, AnyValueBelowZeroSeesEveryWayAValueIsWritten) {
+  const EntityHandle a = *entities_.handleOf("a");
+  const EntityHandle b = *entities_.handleOf("b");
+  const auto setValueOf = [](double value) { return [value](Entity& entity) { entity.value = value; }; };
+  const std::vector<std::pair<std::string, std::function<void()>>> writes = {
+      {"setValue", [&] { entities_.setValue(a, -1); }},
+      {"change", [&] { entities_.change<Entity>(b, setValueOf(-0.5)); }},
+      {"insertOrAssign", [&] { entities_.insertOrAssign("pool", cash("pool", -2)); }},
+  };
+  for (const auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    for (const char* id : {"a", "b", "pool"}) entities_.insertOrAssign(id, stock(id));
+    EXPECT_FALSE(entities_.anyValueBelowZero());
+    write();
+    EXPECT_TRUE(entities_.anyValueBelowZero());
+  }
+  for (const char* id : {"a", "b", "pool"}) entities_.insertOrAssign(id, stock(id));
+  entities_.setValue(a, -0.0);
+  entities_.setValue(b, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_FALSE(entities_.anyValueBelowZero());
+}
+
+// The count behind the check follows a value back above zero on every path that writes one: a
+// value written below zero twice, an entity changed back, a holding entered anew; an entry removed
+// below zero leaves its value counted until its id is entered again, and a copy's writes leave the
+// original's count alone.
+TEST_F(RunEntitiesTest, TheCountOfValuesBelowZeroFollowsEachValueBackAboveZero) {
+  const EntityHandle a = *entities_.handleOf("a");
+  const EntityHandle b = *entities_.handleOf("b");
+  const auto setValueOf = [](double value) { return [value](Entity& entity) { entity.value = value; }; };
+  struct Case {
+    const char* name;
+    std::function<void(RunEntities&)> writes;
+    bool belowZeroAfter;
+  };
+  const std::vector<Case> cases{
+      {"written below twice, then above",
+       [&](RunEntities& e) {
+         e.setValue(a, -1);
+         e.setValue(a, -2);
+         e.setValue(a, 1);
+       },
+       false},
+      {"an entity changed back",
+       [&](RunEntities& e) {
+         e.change<Entity>(b, setValueOf(-0.5));
+         e.change<Entity>(b, setValueOf(4));
+       },
+       false},
+      {"removed below zero",
+       [&](RunEntities& e) {
+         e.setValue(a, -5);
+         e.erase("a");
+       },
+       true},
+      {"removed below zero, entered again",
+       [&](RunEntities& e) {
+         e.setValue(a, -5);
+         e.erase("a");
+         e.clear();
+         e.insertOrAssign("a", stock("a", 7));
+       },
+       false},
+      {"a new holding below zero, assigned again",
+       [&](RunEntities& e) {
+         const EntityHandle pool = e.insertOrAssign("pool", cash("pool", -2));
+         EXPECT_TRUE(e.anyValueBelowZero());
+         e.insertOrAssign(pool, cash("pool", 3));
+       },
+       false},
+      {"a copy below zero",
+       [&](RunEntities& e) {
+         RunEntities copy = e;
+         copy.setValue(a, -1);
+         EXPECT_TRUE(copy.anyValueBelowZero());
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunEntities entities = entities_;
+    c.writes(entities);
+    EXPECT_EQ(entities.anyValueBelowZero(), c.belowZeroAfter);
+  }
+}
+
+// A set-up's number finds an id without hashing it only in entries numbered from that set-up:
+// entries numbered on their own, where the id has another number, and a default number look the
+// id up; an id without an entry is found in none.
+TEST(RunEntitiesSetUpHandleTest, ASetUpsNumberFindsTheIdOnlyInEntriesNumberedFromIt) {
+  auto setUp = std::make_shared<SetUpEntityHandles>();
+  for (const char* id : {"a", "b"}) setUp->add(stock(id));
+  const SetUpHandle a = setUp->setUpHandleOf("a");
+  const SetUpHandle b = setUp->setUpHandleOf("b");
+  EXPECT_EQ(setUp->setUpHandleOf("missing"), SetUpHandle{});
+
+  RunEntities fromSetUp(std::make_shared<EntityHandles>(setUp));
+  fromSetUp.insertOrAssign("a", stock("a"));
+  EXPECT_EQ(fromSetUp.handleOf("a", a), a.handle);
+  EXPECT_EQ(fromSetUp.handleOf("b", b), std::nullopt);
+
+  RunEntities ownNumbers;
+  const EntityHandle ownB = ownNumbers.insertOrAssign("b", stock("b"));
+  const EntityHandle ownA = ownNumbers.insertOrAssign("a", stock("a"));
+  ASSERT_NE(ownA, a.handle);
+  EXPECT_EQ(ownNumbers.handleOf("a", a), ownA);
+  EXPECT_EQ(ownNumbers.handleOf("b", b), ownB);
+  EXPECT_EQ(ownNumbers.handleOf("a", SetUpHandle{}), ownA);
+  ownNumbers.erase("a");
+  EXPECT_EQ(ownNumbers.handleOf("a", a), std::nullopt);
+}
+
+// A preview's copy holds the run's entities: values, bases and ledgers changed in it hand out the
+// run's own entities, and what it enters, removes or changes (an entity the run made and could
+// change in place too) stays in the copy, as the run's changes stay out of it.
+TEST_F(RunEntitiesTest, ACopyHoldsTheEntitiesAndEachSideKeepsWhatItChanges) {
+  const EntityHandle a = *entities_.handleOf("a");
+  const EntityHandle c = *entities_.handleOf("c");
+  const auto setValueOf = [](double value) { return [value](Entity& entity) { entity.value = value; }; };
+  entities_.change<Entity>(c, setValueOf(50));
+  const Entity* runA = &entities_.fields(a);
+  const Entity* runC = &entities_.fields(c);
+  {
+    RunEntities copy = entities_;
+    copy.setValue(a, 40);
+    copy.costBasisEntry(a) = 30;
+    copy.ledgerEntry(a).addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 40);
+    EXPECT_EQ(&copy.fields(a), runA);
+
+    RunEntities nested = copy;
+    nested.change<Entity>(c, setValueOf(7));
+    nested.erase("b");
+    nested.insertOrAssign("pool", cash("pool"));
+    EXPECT_EQ(nested.entity(c)->value, 7);
+    EXPECT_EQ(copy.keys(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(copy.entity(c)->value, 50);
+    nested.clear();
+    copy.clear();
+  }
+  EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(entities_.entity(a).get(), runA);
+  EXPECT_EQ(entities_.value(a), 100);
+  EXPECT_EQ(entities_.costBasis(a), nullptr);
+  EXPECT_EQ(entities_.ledger(a), nullptr);
+  EXPECT_EQ(entities_.fields(*entities_.handleOf("b")).id, "b");
+  EXPECT_EQ(entities_.entity(c).get(), runC);
+  EXPECT_EQ(runC->value, 50);
+
+  const RunEntities kept = entities_;
+  entities_.change<Entity>(c, setValueOf(60));
+  entities_.erase("a");
+  EXPECT_EQ(kept.entity(c)->value, 50);
+  EXPECT_EQ(kept.fields(a).id, "a");
+  EXPECT_EQ(entities_.value(c), 60);
+}
+
+// An asset changes as a whole; it keeps its other fields, and an entity held elsewhere (the
+// set-up's, a kept snapshot's, a copy's) keeps its balance. One the entries made and alone hold
+// changes in place.
+TEST(RunEntitiesAssetTest, AnAssetKeepsItsOtherFieldsAndAKeptOneItsOldBalance) {
+  const auto setUp = std::make_shared<const Asset>(AssetParams{.id = "house",
+                                                               .name = "House",
+                                                               .assetType = AssetType::house,
+                                                               .purchaseDate = DateTime::utc(2020, 1, 1),
+                                                               .currentValue = 300000,
+                                                               .loanBalance = 200000,
+                                                               .inflationAdjustedValue = 90000});
+  RunEntities entities;
+  const EntityHandle house = entities.insertOrAssign("house", setUp);
+  const auto pay = [&](double currentValue, double loanBalance) {
+    entities.change<Asset>(house, [&](Asset& asset) {
+      asset.currentValue = currentValue;
+      asset.loanBalance = loanBalance;
+      asset.value = currentValue - loanBalance;
+    });
+  };
+  pay(310000, 195000);
+  const auto& asset = static_cast<const Asset&>(*entities.entity(house));
+  EXPECT_EQ(asset.currentValue, 310000);
+  EXPECT_EQ(asset.value, 115000);
+  EXPECT_EQ(entities.value(house), 115000);
+  EXPECT_EQ(asset.inflationAdjustedValue, 90000);
+  EXPECT_EQ(asset.name, "House");
+  EXPECT_EQ(setUp->loanBalance, 200000);
+
+  const Entity* madeHere = entities.entity(house).get();
+  pay(312000, 194000);
+  EXPECT_EQ(entities.entity(house).get(), madeHere);
+
+  const EntityPtr kept = entities.entity(house);
+  const RunEntities copy = entities;
+  pay(320000, 190000);
+  EXPECT_EQ(static_cast<const Asset&>(*kept).loanBalance, 194000);
+  EXPECT_EQ(copy.value(house), 118000);
+  EXPECT_EQ(static_cast<const Asset&>(*entities.entity(house)).loanBalance, 190000);
+  EXPECT_EQ(entities.value(house), 130000);
+}
+
+// Values summed in the entries' order, a debt's balance taken off; 0.1 + 0.2 + 0.3 differs from
+// 0.3 + 0.2 + 0.1 in the last bit, so the order shows.
+TEST(RunEntitiesNetWorthTest, SumsInTheEntriesOrderWithDebtsTakenOff) {
+  RunEntities entities;
+  entities.insertOrAssign("x", cash("x", 0.1));
+  entities.insertOrAssign("y", cash("y", 0.2));
+  entities.insertOrAssign("z", cash("z", 0.3));
+  EXPECT_EQ(entities.netWorth(), 0.1 + 0.2 + 0.3);
+  EXPECT_NE(entities.netWorth(), 0.3 + 0.2 + 0.1);
+  entities.insertOrAssign("card", debt("card", 1));
+  EXPECT_EQ(entities.netWorth(), 0.1 + 0.2 + 0.3 - 1);
+}
+
+}  // namespace
+}  // namespace kestrova::engine

@@ -1,0 +1,94 @@
+#pragma once
+
+// Reading a run's entities by id in tests, failing where an id has no entry.
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "engine/runner/state/run_entities.h"
+
+namespace kestrova::engine {
+
+// The holding data of `id`, null when the numbering has not met the id or the holding has none.
+inline const double* costBasisOf(const RunEntities& entities, const std::string& id) {
+  const std::optional<EntityHandle> handle = entities.handles().find(id);
+  return handle ? entities.costBasis(*handle) : nullptr;
+}
+
+inline double* costBasisOf(RunEntities& entities, const std::string& id) {
+  const std::optional<EntityHandle> handle = entities.handles().find(id);
+  return handle ? entities.costBasis(*handle) : nullptr;
+}
+
+inline const HoldingPeriodLedger* ledgerOf(const RunEntities& entities, const std::string& id) {
+  const std::optional<EntityHandle> handle = entities.handles().find(id);
+  return handle ? entities.ledger(*handle) : nullptr;
+}
+
+inline const DateTime* lastValuedOf(const RunEntities& entities, const std::string& id) {
+  const std::optional<EntityHandle> handle = entities.handles().find(id);
+  return handle ? entities.lastValued(*handle) : nullptr;
+}
+
+// The same set, numbering the id when it is new.
+inline void setCostBasisOf(RunEntities& entities, const std::string& id, double basis) {
+  entities.setCostBasis(entities.handles().intern(id), basis);
+}
+
+inline HoldingPeriodLedger& ledgerEntryOf(RunEntities& entities, const std::string& id) {
+  return entities.ledgerEntry(entities.handles().intern(id));
+}
+
+inline void setLastValuedOf(RunEntities& entities, const std::string& id, const DateTime& time) {
+  entities.setLastValued(entities.handles().intern(id), time);
+}
+
+inline double costBasisAt(const RunEntities& entities, const std::string& id) {
+  if (const double* basis = costBasisOf(entities, id)) return *basis;
+  throw std::out_of_range("no cost basis: " + id);
+}
+
+inline const HoldingPeriodLedger& ledgerAt(const RunEntities& entities, const std::string& id) {
+  if (const HoldingPeriodLedger* ledger = ledgerOf(entities, id)) return *ledger;
+  throw std::out_of_range("no ledger: " + id);
+}
+
+inline const DateTime& lastValuedAt(const RunEntities& entities, const std::string& id) {
+  if (const DateTime* mark = lastValuedOf(entities, id)) return *mark;
+  throw std::out_of_range("not valued: " + id);
+}
+
+inline bool hasLedger(const RunEntities& entities, const std::string& id) {
+  return ledgerOf(entities, id) != nullptr;
+}
+
+inline void eraseLedger(RunEntities& entities, const std::string& id) {
+  if (const std::optional<EntityHandle> handle = entities.handles().find(id)) entities.eraseLedger(*handle);
+}
+
+// Every cost basis by holding id.
+inline std::map<std::string, double> costBasesById(const RunEntities& entities) {
+  std::map<std::string, double> bases;
+  for (EntityHandle handle = 0; handle < entities.handles().size(); ++handle) {
+    if (const double* basis = entities.costBasis(handle)) bases.emplace(entities.id(handle), *basis);
+  }
+  return bases;
+}
+
+// Every valuation mark by id.
+inline std::map<std::string, DateTime> marksById(const RunEntities& entities) {
+  std::map<std::string, DateTime> marks;
+  for (EntityHandle handle = 0; handle < entities.handles().size(); ++handle) {
+    if (const DateTime* mark = entities.lastValued(handle)) marks.emplace(entities.id(handle), *mark);
+  }
+  return marks;
+}
+
+// The number of holdings with a cost basis.
+inline size_t costBasisCount(const RunEntities& entities) {
+  return costBasesById(entities).size();
+}
+
+}  // namespace kestrova::engine

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/base/date_time.h"
+#include "engine/runner/state/run_state.h"
+
+namespace kestrova::engine {
+
+// Moves cash in or out of one cash entity at the tax event: entity id, amount, label. Returns
+// the amount actually moved, which is less than asked when the entity holds less or is not a
+// cash or bond holding; a payment short by more than 0.01 has failed.
+using TaxCashMove = std::function<double(const std::string& entityId, double amount, const std::string& label)>;
+
+// Takes `amount`, what a payment at `time` left unpaid, out of the state's cash below zero and
+// returns true; or returns false and changes nothing, and the payment fails.
+using ShortfallCover = std::function<bool(RunState& state, const DateTime& time, double amount)>;
+
+}  // namespace kestrova::engine
