@@ -5,6 +5,7 @@
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_jurisdiction_plugin.h"
+#include "engine/tax/tax_rule_pack_repository.h"
 
 namespace kestrova::engine {
 
@@ -12,6 +13,8 @@ namespace kestrova::engine {
 class TaxPluginRegistry {
  public:
   explicit TaxPluginRegistry(std::vector<TaxJurisdictionPluginPtr> plugins);
+  // The plug-ins of the jurisdictions the engine taxes itself, on the packs of `repository`.
+  static TaxPluginRegistry builtIn(const TaxRulePackRepository& repository);
 
   const std::vector<TaxJurisdictionPluginPtr>& plugins() const { return plugins_; }
 

@@ -10,7 +10,6 @@
 #include "engine/runner/state/span_length.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
-#include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
 
@@ -35,9 +34,8 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
                        CashPolicySettlementHook cashPolicySettlement, bool keepsRecordTexts, RunScratch* scratch)
     : setup_(setup),
       occurrenceWindows_(scratch != nullptr ? &scratch->schedule.occurrenceWindows : nullptr),
-      rulePackCalculator_(dynamic_cast<const UsTaxRulePackCalculator*>(setup.defaultTaxCalculator().get())),
       defaultTaxCalculator_(std::shared_ptr<void>(), setup.defaultTaxCalculator().get()),
-      keptTaxCalculators_(setup.yearTaxCalculators().lend()),
+      yearTaxCalculators_(setup.yearTaxCalculators() ? setup.yearTaxCalculators()->forRun() : nullptr),
       accounts_(setup.accounts(), setup.accountOwnership()),
       retirementGate_(gateOf(setup, accounts_)),
       assumptions_(std::move(assumptionGenerators), setup.enableAssumptionCache(),
@@ -136,109 +134,23 @@ bool RunContext::accruesByOneEvent(const Entity& entity, const DateTime& from, c
 // Yearly tax context.
 
 TaxCalculatorPtr RunContext::resolveTaxCalculatorForYear(int64_t year) {
-  const UsTaxRulePackCalculator* us = rulePackCalculator_;
-  if (!us) return defaultTaxCalculator_;
-  const TaxContext& base = us->context();
+  if (!yearTaxCalculators_) return defaultTaxCalculator_;
   TaxYearContextFacts facts = taxYearFactsBeforeContributions(year);
-  const YearContributions* added = retirementContributionsAddedIn(year);
-  const std::optional<int64_t> latestYear = taxCalculatorsByYear_.latestYear();
-  if (!latestYear || year > *latestYear) releaseYearsBefore(year - 1);
-  // The facts are checked before their contributions are made, which takes allocations.
-  const auto hold = [&](const TaxYearContextFacts& others,
-                        const std::optional<RetirementContributions>& contributions) {
-    return sameApartFromContributions(others, facts) &&
-           contributionsHold(contributions, base.perUserRetirementContributions, added);
-  };
-  YearTaxCalculator& last = taxCalculatorsByYear_[year];
-  if (last.calculator && hold(last.facts, last.contributions())) return last.calculator;
-  YearTaxCalculatorMemo& memo = keptTaxCalculators_.memo();
-  const YearTaxCalculatorMemo::Kept* kept = memo.findKept(year, [&hold](const TaxYearContextFacts& keptFacts) {
-    return hold(keptFacts, keptFacts.retirementContributions);
-  });
-  if (kept) {
-    last.calculator = kept->calculator;
-  } else {
-    if (added) facts.retirementContributions = withContributionsAdded(base.perUserRetirementContributions, *added);
-    const YearTaxHousehold& household = householdForYear(*us, year);
-    std::shared_ptr<const UsTaxLaw> law = lawForYear(*us, year, taxInflationForYear(household.context, facts),
-                                                     filingStatusesReadInYear(household.context, facts));
-    last.calculator = std::make_shared<const UsTaxRulePackCalculator>(household.context, facts, std::move(law),
-                                                                      household.figures, memo.irmaaCoverages());
-    kept = memo.keep(facts, last.calculator);
-  }
-  last.kept = kept ? &kept->facts : nullptr;
-  last.facts = std::move(facts);
-  return last.calculator;
-}
-
-namespace {
-
-// A copy of the set-up's figures, whose reference count then only the runs of one memo write,
-// not every worker's.
-std::shared_ptr<const UsHouseholdYear> copyOf(const UsHouseholdYear& figures) {
-  UsHouseholdYear copy = figures;
-  copy.factAgeCounts = std::make_shared<const TaxAgeCounts>(*figures.factAgeCounts);
-  return std::make_shared<const UsHouseholdYear>(std::move(copy));
-}
-
-}  // namespace
-
-const YearTaxHousehold& RunContext::householdForYear(const UsTaxRulePackCalculator& base, int64_t year) {
-  return keptTaxCalculators_.memo().householdForYear(year, [&] {
-    std::optional<UserAccountContext> made;
-    const std::optional<UserAccountContext>& household = setup_.householdLifecycle().contextForYear(year, made);
-    // The context's household is the lifecycle's of the year exactly when the lifecycle has one.
-    const std::shared_ptr<const UsHouseholdYear> figures = household ? setup_.householdTaxYear(year) : nullptr;
-    return YearTaxHousehold{.context = householdContextForYear(base.context(), household),
-                            .figures = figures ? copyOf(*figures) : nullptr};
-  });
-}
-
-void RunContext::releaseYearsBefore(int64_t year) {
-  taxCalculatorsByYear_.eraseBefore(year);
-  lawsByYear_.eraseBefore(year);
+  std::optional<UserAccountContext> made;
+  return yearTaxCalculators_->calculatorForYear(std::move(facts), retirementContributionsAddedIn(year),
+                                                setup_.householdLifecycle().contextForYear(year, made));
 }
 
 std::optional<double> RunContext::retirementContributionLimitFor(const std::string& userId, int64_t year) {
-  const UsTaxRulePackCalculator* us = rulePackCalculator_;
-  if (!us) return std::nullopt;
-  const TaxContext& household = householdForYear(*us, year).context;
-  const std::optional<UserAccountContext>& members = household.userAccountContext;
-  if (!members) return std::nullopt;
-  const UserProfile* owner = members->byIdIn(userId);
-  if (owner == nullptr) return std::nullopt;
-  // With the look-back the year's calculators read, so that they can share the law made here.
-  TaxYearContextFacts lawFacts{.year = year, .irmaaLookback = settledTaxYears_.irmaaLookbackMagi(year)};
-  addTaxInflationFacts(lawFacts);
-  const std::shared_ptr<const UsTaxLaw>& law =
-      lawForYear(*us, year, taxInflationForYear(household, lawFacts), filingStatusesReadInYear(household, lawFacts));
-  return law->retirementContributionLimitFor(owner->ageAtYearEnd(year), year);
-}
-
-const std::shared_ptr<const UsTaxLaw>& RunContext::lawForYear(const UsTaxRulePackCalculator& household, int64_t year,
-                                                              const TaxInflation& inflation,
-                                                              TaxFilingStatusSet filingStatuses) {
-  const auto serves = [&](const UsTaxLaw& law) {
-    return law.inflation() == inflation && law.filingStatuses().containsAll(filingStatuses);
-  };
-  std::shared_ptr<const UsTaxLaw>& law = lawsByYear_[year];
-  if (law && serves(*law)) return law;
-  // An earlier run's calculator of the year under the same inflation has carried its packs; the
-  // memo keeps only calculators of the rule packs.
-  const auto servingLaw = [&serves](const TaxCalculator& calculator) {
-    return serves(*static_cast<const UsTaxRulePackCalculator&>(calculator).law());
-  };
-  if (const TaxCalculatorPtr kept = keptTaxCalculators_.memo().findForYear(year, servingLaw)) {
-    law = static_cast<const UsTaxRulePackCalculator&>(*kept).law();
-  } else {
-    law = std::make_shared<const UsTaxLaw>(lawSources(household), inflation, filingStatuses);
-  }
-  return law;
-}
-
-const std::shared_ptr<const UsTaxLaw::Sources>& RunContext::lawSources(const UsTaxRulePackCalculator& household) {
-  if (!lawSources_) lawSources_ = std::make_shared<const UsTaxLaw::Sources>(*household.law()->sources());
-  return lawSources_;
+  if (!yearTaxCalculators_) return std::nullopt;
+  std::optional<UserAccountContext> made;
+  return yearTaxCalculators_->retirementContributionLimitFor(
+      userId, year, setup_.householdLifecycle().contextForYear(year, made), [this, year] {
+        // With the look-back the year's calculators read, so that they can share the law of the limit.
+        TaxYearContextFacts facts{.year = year, .irmaaLookback = settledTaxYears_.irmaaLookbackMagi(year)};
+        addTaxInflationFacts(facts);
+        return facts;
+      });
 }
 
 TaxContext RunContext::buildYearSpecificTaxContext(const TaxContext& base, int64_t year) {

@@ -24,7 +24,6 @@
 #include "engine/runner/setup/scheduled_loan_payments.h"
 #include "engine/runner/setup/valuation_steps.h"
 #include "engine/runner/setup/year_step_product_cache.h"
-#include "engine/runner/setup/year_tax_calculators.h"
 #include "engine/runner/state/cash_interest_treatments.h"
 #include "engine/runner/state/contribution_limit_cache.h"
 #include "engine/runner/state/contribution_rooms.h"
@@ -35,12 +34,10 @@
 #include "engine/runner/state/remembered_year.h"
 #include "engine/runner/state/run_state.h"
 #include "engine/runner/state/settled_tax_years.h"
-#include "engine/runner/state/year_slots.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_reserve_estimator.h"
 #include "engine/tax/tax_year_context.h"
-#include "engine/tax/us/us_tax_law.h"
-#include "engine/tax/us/us_tax_rule_pack_calculator.h"
+#include "engine/tax/year_tax_calculators.h"
 
 namespace kestrova::engine {
 
@@ -111,14 +108,13 @@ class RunContext {
   ContributionLimitCache& contributionLimitCache() { return contributionLimitCache_; }
   // The years' rooms under those limits that contributions have asked for.
   ContributionRooms& contributionRooms() { return contributionRooms_; }
-  // The calculator of one tax year: the rule-pack calculator on that year's context, or the
-  // default calculator unchanged. The year's last calculator is handed out again while the
-  // facts of its context are the same, so that its caches carry over; a new context takes the
-  // calculator an earlier run of the set-up built for the same facts, if one is kept. Valid no
-  // longer than the set-up.
+  // The calculator of one tax year: that of the year's context and household from the set-up's
+  // source, or the default calculator unchanged. The year's last calculator is handed out again
+  // while the facts of its context are the same, so that its caches carry over. Valid no longer
+  // than the set-up.
   TaxCalculatorPtr resolveTaxCalculatorForYear(int64_t year);
   // The traditional 401(k) limit of the member `userId` in `year`, from the year's law as the
-  // year's calculator would read it, without making one; none without rule packs, for someone
+  // year's calculator would read it, without making one; none without limits, for someone
   // not in the year's household, or when the law sets none.
   std::optional<double> retirementContributionLimitFor(const std::string& userId, int64_t year);
   // `base` for `year`: the household, filing status, inflation and what earlier years left.
@@ -150,19 +146,6 @@ class RunContext {
   ScheduledLoanPayments& scheduledLoanPayments() { return scheduledLoanPayments_; }
 
  private:
-  // The last calculator made for a year and the facts of its context.
-  struct YearTaxCalculator {
-    // Its contributions count only when the memo keeps no facts of the calculator.
-    TaxYearContextFacts facts;
-    // The memo's facts of the calculator, whose contributions then stand for those of `facts`.
-    const TaxYearContextFacts* kept = nullptr;
-    TaxCalculatorPtr calculator;
-
-    const std::optional<RetirementContributions>& contributions() const {
-      return kept ? kept->retirementContributions : facts.retirementContributions;
-    }
-  };
-
   TaxProcessorManagerParams taxProcessorParams(bool keepsRecordTexts);
   template <typename Part>
   static Part* partOf(RunScratch* scratch, Part RunScratch::*part) {
@@ -176,34 +159,16 @@ class RunContext {
   const YearContributions* retirementContributionsAddedIn(int64_t year) const;
   // The inflation facts of `year`: its rate, the rule packs' base year and the factor once known.
   void addTaxInflationFacts(TaxYearContextFacts& facts);
-  // The year's law when it has `inflation` and the rules of `filingStatuses`, else one that
-  // becomes the year's: the law of such a calculator the memo keeps for the year, or a new one of
-  // `household`'s repository and shared packs for those statuses, which a run under its own
-  // inflation then scales alone.
-  const std::shared_ptr<const UsTaxLaw>& lawForYear(const UsTaxRulePackCalculator& household, int64_t year,
-                                                    const TaxInflation& inflation, TaxFilingStatusSet filingStatuses);
-  // The year's household, kept in the memo: the first run of a memo to ask makes it from the
-  // context of `base` and the set-up's household of the year.
-  const YearTaxHousehold& householdForYear(const UsTaxRulePackCalculator& base, int64_t year);
-  // The sources of `household`'s law, copied once for the laws this run makes.
-  const std::shared_ptr<const UsTaxLaw::Sources>& lawSources(const UsTaxRulePackCalculator& household);
-  // Lets go of the calculators and laws of the years before `year`. A run moves on year by year
-  // and only the year before the newest still settles, so a run under its own inflation holds two
-  // years' laws, not every year's: with several workers each run's memory then stays within its
-  // share of the processor's cache. A year asked again is built again, alike.
-  void releaseYearsBefore(int64_t year);
 
   const FinancialPlanRunner& setup_;
   OccurrenceWindowMemo* occurrenceWindows_;
-  // The set-up's calculator when it reads the rule packs, else null: looked at once, not at
-  // every tax event.
-  const UsTaxRulePackCalculator* rulePackCalculator_;
   // The set-up's calculator, owned by the set-up alone: the copies a run hands out write no
   // reference count that every worker's runs write.
   TaxCalculatorPtr defaultTaxCalculator_;
-  // Declared before everything that holds a calculator, so that the memo goes back to the set-up
-  // only when this run is done with its calculators.
-  YearTaxCalculatorMemos::Lease keptTaxCalculators_;
+  // The calculators of this run's tax years; null when every year has the default calculator.
+  // Declared before everything that holds a calculator, so that what they share goes back to the
+  // set-up only when this run is done with its calculators.
+  std::unique_ptr<YearTaxCalculators> yearTaxCalculators_;
   RunAccounts accounts_;
   RetirementWithdrawalGate retirementGate_;
   RunAssumptions assumptions_;
@@ -213,10 +178,6 @@ class RunContext {
   std::optional<double> packYearInflationIndex_;
   TaxReserveEstimator taxReserveEstimator_;
   ContributionsByYear retirementContributionsByYear_;
-  YearSlots<YearTaxCalculator> taxCalculatorsByYear_;
-  // The law each tax year last had: the year's calculators under the same inflation share it.
-  YearSlots<std::shared_ptr<const UsTaxLaw>> lawsByYear_;
-  std::shared_ptr<const UsTaxLaw::Sources> lawSources_;
   ContributionLimitCache contributionLimitCache_;
   ContributionRooms contributionRooms_;
   // Serves the set-up's amounts only when the run asks the very generators of the set-up's plan.

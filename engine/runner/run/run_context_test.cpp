@@ -11,7 +11,6 @@
 #include "engine/state/basic_entity.h"
 #include "engine/tax/temp_rule_pack_folder.h"
 #include "engine/tax/us/us_calculator_test_support.h"
-#include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
 namespace {
@@ -345,29 +344,6 @@ TEST(RunContextTest, AYearsTaxInflationFactorWaitsForBothIndices) {
     run.settledTaxYears().recordTaxInflationIndex(c.settledYear, c.index);
     EXPECT_EQ(run.buildYearSpecificTaxContext(base, c.askedYear).taxInflationFactor, c.factor) << c.askedYear;
   }
-}
-
-TEST(RunContextTest, TheSetUpCountsTheAgesOfEachYearsLivingHousehold) {
-  // Alex (born 1940) lives through 2031, the year he turns 91; Sam (born 1945) outlives the plan.
-  const Json sections = Json::parse(R"({"milestones": {"users": [{"userId": "alex", "longevityAge": 91}]}})");
-  const FinancialPlanRunner setup = runnerWith(planOf(2026, 2040, sections), couple());
-  struct Case {
-    int64_t year;
-    int64_t age;
-    double count;
-  };
-  for (const Case& c : {Case{2026, 0, 2.0}, Case{2026, 81, 2.0}, Case{2026, 82, 1.0}, Case{2026, 86, 1.0},
-                        Case{2026, 87, 0.0}, Case{2031, 86, 2.0}, Case{2031, 91, 1.0}, Case{2031, 92, 0.0},
-                        Case{2032, 0, 1.0}, Case{2032, 87, 1.0}, Case{2032, 88, 0.0}, Case{2040, 95, 1.0}}) {
-    const auto figures = setup.householdTaxYear(c.year);
-    ASSERT_NE(figures, nullptr) << c.year;
-    EXPECT_EQ(figures->year, c.year);
-    EXPECT_EQ(figures->ageCounts.at(c.age), c.count) << c.year << " at " << c.age;
-    EXPECT_EQ(*figures->factAgeCounts->find(c.age), c.count) << c.year << " at " << c.age;
-  }
-  EXPECT_EQ(setup.householdTaxYear(2025), nullptr) << "before the plan";
-  EXPECT_EQ(setup.householdTaxYear(2041), nullptr) << "after the plan";
-  EXPECT_EQ(runnerWith(planOf(2026, 2040)).householdTaxYear(2030), nullptr) << "without a household";
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "engine/tax/tax_code_text.h"
 #include "engine/tax/tax_plugin_registry.h"
 #include "engine/tax/tax_year_context.h"
-#include "engine/tax/us/us_tax_jurisdiction_plugin.h"
 
 namespace kestrova::engine {
 
@@ -46,9 +45,6 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   householdLifecycle_ = std::make_unique<HouseholdLifecycle>(userContext_, plan_.milestones);
   householdLifecycle_->keepContextsForYears(plan_.startDate.toUtc().year(), plan_.endDate.toUtc().year());
   if (userContext_) {
-    for (int64_t year = plan_.startDate.toUtc().year(); year <= plan_.endDate.toUtc().year(); ++year) {
-      householdTaxYears_.push_back(UsHouseholdYear::of(householdLifecycle_->contextForYear(year), year));
-    }
     std::vector<std::string> userIds;
     for (const UserProfile& user : userContext_->users) userIds.push_back(user.id);
     plan_.socialSecurityBenefits.validateForUserIds(userIds);
@@ -57,6 +53,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   accounts_ = AccountTables::fromSnapshot(startSnapshot_);
   accountOwnership_ = AccountOwnership(startSnapshot_.cashAccounts, startSnapshot_.investmentAccounts);
   defaultTaxCalculator_ = resolveTaxCalculator();
+  if (defaultTaxCalculator_) yearTaxCalculators_ = defaultTaxCalculator_->yearCalculatorSource();
   // Only a calculator of rule packs taxes a context of its own.
   const RetirementContributionLimitSource* rulePacks =
       defaultTaxCalculator_ ? defaultTaxCalculator_->contributionLimits() : nullptr;
@@ -123,8 +120,8 @@ FinancialPlan FinancialPlanRunner::resolveRuntimePlan(const FinancialPlan& plan,
 TaxCalculatorPtr FinancialPlanRunner::resolveTaxCalculator() const {
   if (options_.presetTaxCalculator) return options_.presetTaxCalculator;
   if (!userContext_ || toUpperAscii(userContext_->countryCode) != "USA") return SimpleFlatTaxCalculator::shared();
-  const TaxPluginRegistry registry({std::make_shared<const UsTaxJurisdictionPlugin>(taxRulePackRepository_)});
-  return registry.buildCalculator(TaxContext::fromUserAccountContext(*userContext_));
+  return TaxPluginRegistry::builtIn(taxRulePackRepository_)
+      .buildCalculator(TaxContext::fromUserAccountContext(*userContext_));
 }
 
 void FinancialPlanRunner::validateWithdrawalPolicy(const ExpenseWithdrawalPolicy& policy) const {
@@ -217,12 +214,6 @@ void FinancialPlanRunner::keepRequiredMinimumDistributionRules(int64_t firstYear
       return;
     }
   }
-}
-
-std::shared_ptr<const UsHouseholdYear> FinancialPlanRunner::householdTaxYear(int64_t year) const {
-  const int64_t index = year - plan_.startDate.toUtc().year();
-  if (index < 0 || static_cast<uint64_t>(index) >= householdTaxYears_.size()) return nullptr;
-  return householdTaxYears_[static_cast<size_t>(index)];
 }
 
 }  // namespace kestrova::engine

@@ -19,7 +19,6 @@
 #include "engine/runner/setup/flow_annual_amounts.h"
 #include "engine/runner/setup/household_lifecycle.h"
 #include "engine/runner/setup/set_up_incomes.h"
-#include "engine/runner/setup/year_tax_calculators.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/entity_handles.h"
 #include "engine/state/current_financial_state.h"
@@ -29,8 +28,7 @@
 #include "engine/tax/rules/required_minimum_distribution_rule.h"
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_rule_pack_repository.h"
-#include "engine/tax/us/us_household_year.h"
-#include "engine/tax/us/us_tax_rule_pack_calculator.h"
+#include "engine/tax/year_tax_calculators.h"
 
 namespace kestrova::engine {
 
@@ -40,7 +38,7 @@ struct RunScratch;
 
 struct FinancialPlanRunnerOptions {
   // Taxes every year of the runs instead of the calculator the household's country gives.
-  std::shared_ptr<const UsTaxRulePackCalculator> presetTaxCalculator;
+  TaxCalculatorPtr presetTaxCalculator;
   // Remembers assumption values per date and span within a run.
   bool enableAssumptionCache = false;
   // Times each kind of work into the run's statistics.
@@ -119,9 +117,6 @@ class FinancialPlanRunner {
   const HouseholdLifecycle& householdLifecycle() const { return *householdLifecycle_; }
   // What each of the plan's incomes pays and reports, by its number in entityHandles().
   const SetUpIncomes& setUpIncomes() const { return setUpIncomes_; }
-  // The tax figures of the household of `year` as the lifecycle gives it, made once for the plan's
-  // years and shared by every run; null for another year or without a household.
-  std::shared_ptr<const UsHouseholdYear> householdTaxYear(int64_t year) const;
   const IncomeDepositPolicy& incomePolicy() const { return *plan_.incomePolicy; }
   const ExpenseWithdrawalPolicy& withdrawalPolicy() const { return *plan_.taxPolicy; }
   // The policies' rule for each income and expense type, resolved once for every run.
@@ -148,8 +143,9 @@ class FinancialPlanRunner {
   // The calculator of the run's tax years unless a year asks for its own: the preset one, the
   // rule-pack calculator of a household in the United States, else the flat one.
   const TaxCalculatorPtr& defaultTaxCalculator() const { return defaultTaxCalculator_; }
-  // The tax-year calculators the runs have built, lent to one run at a time.
-  YearTaxCalculatorMemos& yearTaxCalculators() const { return yearTaxCalculators_; }
+  // Where each run takes the calculators of its tax years, from the default calculator; null when
+  // that calculator taxes every year.
+  const YearTaxCalculatorSource* yearTaxCalculators() const { return yearTaxCalculators_.get(); }
   // The plan's incomes and those its Social Security benefits pay, made once: every run schedules
   // these very incomes, which the set-up numbered and whose amounts it prepared.
   const std::vector<IncomePtr>& effectiveIncomes() const { return effectiveIncomes_; }
@@ -185,17 +181,15 @@ class FinancialPlanRunner {
   bool cashPolicyActive_ = false;
   bool cashPolicyRequiresSettlement_ = false;
   std::unique_ptr<HouseholdLifecycle> householdLifecycle_;
-  // By year from the plan's first year on.
-  std::vector<std::shared_ptr<const UsHouseholdYear>> householdTaxYears_;
   TaxRulePackRepository taxRulePackRepository_;
   AccountTables accounts_;
   AccountOwnership accountOwnership_;
   TaxCalculatorPtr defaultTaxCalculator_;
+  // Declared after the calculator it is made of.
+  std::unique_ptr<const YearTaxCalculatorSource> yearTaxCalculators_;
   // The filing status of the default calculator's context (single unless it is the rule-pack
   // one), before a year's household changes it; read at every settlement.
   TaxFilingStatus defaultFilingStatus_ = TaxFilingStatus::single;
-  // Shared by the runs, which may run on several threads; each run has a memo to itself.
-  mutable YearTaxCalculatorMemos yearTaxCalculators_;
   std::vector<InvestmentAccountPtr> rmdEligibleInvestmentAccounts_;
   // The minimum-distribution rules of the plan's years from `rmdRulesFirstYear_` on, read once so
   // that runs do not take the repository's lock for them.

@@ -18,25 +18,6 @@ size_t placeOfYear(const ContributionsByYear::Years& years, int64_t year) {
 
 }  // namespace
 
-size_t YearContributions::placeOf(std::string_view ownerId) {
-  for (size_t place = 0; place < used_; ++place) {
-    if (owners_[place].ownerId == ownerId) return place;
-  }
-  if (used_ == owners_.size()) owners_.emplace_back();
-  owners_[used_].ownerId.assign(ownerId);
-  return used_++;
-}
-
-const YearContributions::ByType* YearContributions::find(std::string_view ownerId) const {
-  const auto owner = std::find_if(begin(), end(), [&](const Owner& entry) { return entry.ownerId == ownerId; });
-  return owner != end() ? &owner->byType : nullptr;
-}
-
-void YearContributions::clear() {
-  for (size_t place = 0; place < used_; ++place) owners_[place].byType.clear();
-  used_ = 0;
-}
-
 void ContributionsByYear::Years::clear() {
   for (size_t slot = 0; slot < used; ++slot) slots[slot].second->clear();
   used = 0;

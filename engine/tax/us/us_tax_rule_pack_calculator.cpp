@@ -7,6 +7,7 @@
 #include "engine/tax/us/us_federal_surtaxes.h"
 #include "engine/tax/us/us_local_income_tax.h"
 #include "engine/tax/us/us_state_income_tax.h"
+#include "engine/tax/us/us_year_tax_calculators.h"
 
 namespace kestrova::engine {
 namespace {
@@ -98,6 +99,10 @@ UsTaxCalculationResult UsTaxRulePackCalculator::calculateSettlementFromBreakdown
 FederalOrdinaryBracketRoomPreview UsTaxRulePackCalculator::previewAdditionalOrdinaryIncomeToBracketTop(
     const std::shared_ptr<const UsaIncomeBreakdown>& breakdown, int64_t year, double targetRate) const {
   return federalOrdinaryBracketRoom(context_, taxYearFor(year), *breakdown, targetRate);
+}
+
+std::unique_ptr<const YearTaxCalculatorSource> UsTaxRulePackCalculator::yearCalculatorSource() const {
+  return std::make_unique<const UsYearTaxCalculatorSource>(*this);
 }
 
 std::optional<double> UsTaxRulePackCalculator::retirementContributionLimitFor(int64_t age, int64_t year) const {

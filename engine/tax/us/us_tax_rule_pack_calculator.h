@@ -61,6 +61,8 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
   const TaxRulePackRepository& repository() const { return law_->repository(); }
   const std::shared_ptr<ProjectedTaxRulePacks>& projectedPacks() const { return law_->projectedPacks(); }
   const RetirementContributionLimitSource* contributionLimits() const override { return this; }
+  // Each tax year's calculator is this one on the year's household and facts.
+  std::unique_ptr<const YearTaxCalculatorSource> yearCalculatorSource() const override;
 
   std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const override;
   // Only to name dividends by id.

@@ -1,10 +1,10 @@
-#include "engine/runner/setup/year_tax_calculators.h"
+#include "engine/tax/us/us_year_tax_calculator_memo.h"
 
 #include <utility>
 
 namespace kestrova::engine {
 
-TaxCalculatorPtr YearTaxCalculatorMemo::find(const TaxYearContextFacts& facts) const {
+std::shared_ptr<const UsTaxRulePackCalculator> UsYearTaxCalculatorMemo::find(const TaxYearContextFacts& facts) const {
   // Runs under random inflation differ in the factor: compared first, it spares comparing the
   // rest of every calculator kept for the year.
   const Kept* kept = findKept(facts.year, [&facts](const TaxYearContextFacts& keptFacts) {
@@ -13,26 +13,26 @@ TaxCalculatorPtr YearTaxCalculatorMemo::find(const TaxYearContextFacts& facts) c
   return kept ? kept->calculator : nullptr;
 }
 
-const YearTaxCalculatorMemo::Kept* YearTaxCalculatorMemo::keep(const TaxYearContextFacts& facts,
-                                                               TaxCalculatorPtr calculator) {
+const UsYearTaxCalculatorMemo::Kept* UsYearTaxCalculatorMemo::keep(
+    const TaxYearContextFacts& facts, std::shared_ptr<const UsTaxRulePackCalculator> calculator) {
   if (size_ >= capacity_) return nullptr;
   ++size_;
   return &byYear_[facts.year].emplace_back(Kept{facts, std::move(calculator)});
 }
 
-YearTaxCalculatorMemos::Lease YearTaxCalculatorMemos::lend() {
+UsYearTaxCalculatorMemos::Lease UsYearTaxCalculatorMemos::lend() {
   {
     const std::lock_guard lock(mutex_);
     if (!idle_.empty()) {
-      std::unique_ptr<YearTaxCalculatorMemo> memo = std::move(idle_.back());
+      std::unique_ptr<UsYearTaxCalculatorMemo> memo = std::move(idle_.back());
       idle_.pop_back();
       return Lease(*this, std::move(memo));
     }
   }
-  return Lease(*this, std::make_unique<YearTaxCalculatorMemo>(capacityPerMemo_));
+  return Lease(*this, std::make_unique<UsYearTaxCalculatorMemo>(capacityPerMemo_));
 }
 
-void YearTaxCalculatorMemos::giveBack(std::unique_ptr<YearTaxCalculatorMemo> memo) {
+void UsYearTaxCalculatorMemos::giveBack(std::unique_ptr<UsYearTaxCalculatorMemo> memo) {
   const std::lock_guard lock(mutex_);
   idle_.push_back(std::move(memo));
 }

@@ -8,17 +8,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_year_context.h"
 #include "engine/tax/us/us_federal_surtaxes.h"
 #include "engine/tax/us/us_household_year.h"
+#include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
 
 // Where every calculator of one tax year starts, alike in all runs of a set-up: the context of
 // the year's household before the run's facts, and that household's figures.
-struct YearTaxHousehold {
+struct UsYearTaxHousehold {
   TaxContext context;
   std::shared_ptr<const UsHouseholdYear> figures;
 };
@@ -30,18 +30,18 @@ struct YearTaxHousehold {
 // uses a memo. It keeps at most `capacity` calculators, so that runs whose facts differ each time
 // (random markets) build the rest themselves and memory stays bounded. Those runs' calculators
 // share the Medicare coverage it keeps, which is the household's by year as well.
-class YearTaxCalculatorMemo {
+class UsYearTaxCalculatorMemo {
  public:
   // A calculator and the facts it was kept for, which stay where they are while the memo lives.
   struct Kept {
     TaxYearContextFacts facts;
-    TaxCalculatorPtr calculator;
+    std::shared_ptr<const UsTaxRulePackCalculator> calculator;
   };
 
-  explicit YearTaxCalculatorMemo(size_t capacity) : capacity_(capacity) {}
+  explicit UsYearTaxCalculatorMemo(size_t capacity) : capacity_(capacity) {}
 
   // The calculator kept for exactly these facts, or null.
-  TaxCalculatorPtr find(const TaxYearContextFacts& facts) const;
+  std::shared_ptr<const UsTaxRulePackCalculator> find(const TaxYearContextFacts& facts) const;
   // The first kept for `year` whose facts `hold`, or null.
   template <typename Hold>
   const Kept* findKept(int64_t year, Hold hold) const {
@@ -53,10 +53,10 @@ class YearTaxCalculatorMemo {
     return nullptr;
   }
   // Keeps `calculator` for `facts` while there is room; null when there is none.
-  const Kept* keep(const TaxYearContextFacts& facts, TaxCalculatorPtr calculator);
+  const Kept* keep(const TaxYearContextFacts& facts, std::shared_ptr<const UsTaxRulePackCalculator> calculator);
   // The first calculator kept for `year` that `matches`, or null.
   template <typename Matches>
-  TaxCalculatorPtr findForYear(int64_t year, Matches matches) const {
+  std::shared_ptr<const UsTaxRulePackCalculator> findForYear(int64_t year, Matches matches) const {
     const auto found = byYear_.find(year);
     if (found == byYear_.end()) return nullptr;
     for (const Kept& kept : found->second) {
@@ -69,7 +69,7 @@ class YearTaxCalculatorMemo {
   // The household of `year`, which `make` gives the first time: kept for every year, apart from
   // the calculators, so that a run under its own inflation copies the year's household only once.
   template <typename Make>
-  const YearTaxHousehold& householdForYear(int64_t year, Make make) {
+  const UsYearTaxHousehold& householdForYear(int64_t year, Make make) {
     auto found = households_.find(year);
     if (found == households_.end()) found = households_.emplace(year, make()).first;
     return found->second;
@@ -81,40 +81,40 @@ class YearTaxCalculatorMemo {
   std::shared_ptr<IrmaaCoverages> irmaaCoverages_ = std::make_shared<IrmaaCoverages>();
   // A deque, so that what it keeps stays in place as it grows.
   std::unordered_map<int64_t, std::deque<Kept>> byYear_;
-  std::unordered_map<int64_t, YearTaxHousehold> households_;
+  std::unordered_map<int64_t, UsYearTaxHousehold> households_;
 };
 
 // The memos of one set-up, lent to its runs one each, so that runs on several threads never
 // share one. Only lending and giving back take the lock; a run uses its memo alone.
-class YearTaxCalculatorMemos {
+class UsYearTaxCalculatorMemos {
  public:
   // A memo lent to one run, given back when the lease ends.
   class Lease {
    public:
-    Lease(YearTaxCalculatorMemos& owner, std::unique_ptr<YearTaxCalculatorMemo> memo)
+    Lease(UsYearTaxCalculatorMemos& owner, std::unique_ptr<UsYearTaxCalculatorMemo> memo)
         : owner_(&owner), memo_(std::move(memo)) {}
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     ~Lease() { owner_->giveBack(std::move(memo_)); }
 
-    YearTaxCalculatorMemo& memo() const { return *memo_; }
+    UsYearTaxCalculatorMemo& memo() const { return *memo_; }
 
    private:
-    YearTaxCalculatorMemos* owner_;
-    std::unique_ptr<YearTaxCalculatorMemo> memo_;
+    UsYearTaxCalculatorMemos* owner_;
+    std::unique_ptr<UsYearTaxCalculatorMemo> memo_;
   };
 
-  explicit YearTaxCalculatorMemos(size_t capacityPerMemo = 256) : capacityPerMemo_(capacityPerMemo) {}
+  explicit UsYearTaxCalculatorMemos(size_t capacityPerMemo = 256) : capacityPerMemo_(capacityPerMemo) {}
 
   // An idle memo, or a new empty one when every memo is lent.
   Lease lend();
 
  private:
-  void giveBack(std::unique_ptr<YearTaxCalculatorMemo> memo);
+  void giveBack(std::unique_ptr<UsYearTaxCalculatorMemo> memo);
 
   size_t capacityPerMemo_;
   std::mutex mutex_;
-  std::vector<std::unique_ptr<YearTaxCalculatorMemo>> idle_;
+  std::vector<std::unique_ptr<UsYearTaxCalculatorMemo>> idle_;
 };
 
 }  // namespace kestrova::engine

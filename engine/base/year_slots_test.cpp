@@ -1,4 +1,4 @@
-#include "engine/runner/state/year_slots.h"
+#include "engine/base/year_slots.h"
 
 #include <gtest/gtest.h>
 
