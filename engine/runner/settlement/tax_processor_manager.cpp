@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/runner/settlement/settlement_quote_memo.h"
 #include "engine/runner/settlement/settlement_search.h"
 #include "engine/runner/settlement/tax_portfolio_funding.h"
 #include "engine/runner/state/holding_accounts.h"
@@ -38,25 +39,6 @@ EntityPtr buildWithholdingCredit(const DateTime& time, int64_t year, double inco
                                                                 .startDate = time},
                                                        .type = ExpenseType::customExpense});
 }
-
-// The quotes a settlement preview set aside, by the input they priced. Most previews set nothing
-// aside, so the storage is made only by one that does.
-class SetAsideQuotes {
- public:
-  // The quote set aside for `input`, or null.
-  const TaxSettlementQuote* find(const TaxSettlementInput& input) const {
-    for (const auto& [priced, quote] : entries_) {
-      if (priced == input) return &quote;
-    }
-    return nullptr;
-  }
-  void add(const TaxSettlementInput& input, TaxSettlementQuote&& quote) {
-    entries_.emplace_back(input, std::move(quote));
-  }
-
- private:
-  std::vector<std::pair<TaxSettlementInput, TaxSettlementQuote>> entries_;
-};
 
 // What a funding trial adds to the year's income, and the retirement contribution a cash
 // policy pass made with it.
@@ -286,18 +268,11 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
   const TaxCalculatorPtr calculator = calculatorOverride ? calculatorOverride : this->calculator();
   const double extraIncome = additionalOrdinaryIncome > kMoneyTolerance ? additionalOrdinaryIncome : 0;
   const TaxYearRecords records = yearRecords();
-  // Trials often repeat the funding of an earlier one; at most one entry per iteration. The
-  // quote under way stays in `current` alone, known by `currentKey`, and moves to the memo only
-  // when another takes its place, so that a new quote is never copied.
+  // At most one entry per iteration, for a calculator whose quotes are worth it.
   const bool remembersQuotes = calculator->remembersQuotes();
-  SetAsideQuotes memo;
-  std::optional<TaxSettlementInput> currentKey;
-  // Where `current` lives once the first quote has made it.
-  TaxSettlementQuote* held = nullptr;
-  const auto setAsideCurrent = [&](std::optional<TaxSettlementInput> nextKey) {
-    if (currentKey) memo.add(*currentKey, std::move(*held));
-    currentKey = nextKey;
-  };
+  SettlementQuoteMemo memo;
+  // The quote of the trial under way.
+  TaxSettlementQuote current;
   const bool keepEntityDetails = state.keepEntityDetails;
   // A run that keeps only what summaries read keeps the expenses as figures, where the
   // calculator can.
@@ -317,27 +292,24 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
                                    .longTermGain = funded.longTermGain};
     const bool memoizable = remembersQuotes && funded.contribution == 0;
     if (memoizable) {
-      if (currentKey == input) return *held;
-      if (const TaxSettlementQuote* earlier = memo.find(input)) {
-        TaxSettlementQuote repeated = *earlier;
-        setAsideCurrent(std::nullopt);
-        return repeated;
-      }
+      if (std::optional<TaxSettlementQuote> earlier = memo.recall(input, current)) return std::move(*earlier);
     }
-    TaxSettlementQuote quote = calculator->quoteSettlement(
-        {.records = records,
-         .memory = recordsMemory_,
-         .input = input,
-         .contribution = {.userId = funded.contributionUserId ? &*funded.contributionUserId : nullptr,
-                          .amount = funded.contribution},
-         .output = output,
-         .time = time});
-    if (remembersQuotes) setAsideCurrent(memoizable ? std::optional(input) : std::nullopt);
+    const TaxSettlementRequest request{
+        .records = records,
+        .memory = recordsMemory_,
+        .input = input,
+        .contribution = {.userId = funded.contributionUserId ? &*funded.contributionUserId : nullptr,
+                         .amount = funded.contribution},
+        .output = output,
+        .time = time};
+    // Returned as made, without a move, where nothing is remembered.
+    if (!remembersQuotes) return calculator->quoteSettlement(request);
+    TaxSettlementQuote quote = calculator->quoteSettlement(request);
+    memo.replace(current, memoizable ? std::optional(input) : std::nullopt);
     return quote;
   };
 
-  TaxSettlementQuote current = evaluate({}, firstOutput);
-  held = &current;
+  current = evaluate({}, firstOutput);
   const double firstSurcharge = current.irmaaSurcharge;
   // Extra income is priced against the accounts open anyway.
   const bool allowLastResort = extraIncome == 0;
