@@ -449,7 +449,7 @@ ProjectionTaxKey ProjectionPeriodSummaryBuilder::taxKeyFromId(std::string_view i
   return {ProjectionTaxCategory::other, std::nullopt, std::string(id)};
 }
 
-ProjectionTaxKey ProjectionPeriodSummaryBuilder::taxKeyOf(const UsTaxExpenseFigure& figure) {
+ProjectionTaxKey ProjectionPeriodSummaryBuilder::taxKeyOf(const TaxExpenseFigure& figure) {
   return taxKeyFromId(figure.id());
 }
 

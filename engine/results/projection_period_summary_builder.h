@@ -18,7 +18,7 @@
 #include "engine/results/projection_period_summary.h"
 #include "engine/results/projection_tax_key.h"
 #include "engine/state/financial_snapshot.h"
-#include "engine/tax/us/us_tax_expense_figure.h"
+#include "engine/tax/tax_expense_figure.h"
 
 namespace kestrova::engine {
 
@@ -53,7 +53,7 @@ struct ProjectionPeriodSummaryBuilder {
   // ("usa_local_ny_nyc_income_tax..."), withholding, else other keeping the raw id.
   static ProjectionTaxKey taxKeyFromId(std::string_view id);
   // The same for the id of the entity `figure` stands for.
-  static ProjectionTaxKey taxKeyOf(const UsTaxExpenseFigure& figure);
+  static ProjectionTaxKey taxKeyOf(const TaxExpenseFigure& figure);
 };
 
 }  // namespace kestrova::engine

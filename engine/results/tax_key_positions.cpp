@@ -4,7 +4,7 @@
 
 namespace kestrova::engine {
 
-uint16_t TaxKeyPositions::positionOf(CompactPeriodSummaries& summaries, const UsTaxExpenseFigure& figure) {
+uint16_t TaxKeyPositions::positionOf(CompactPeriodSummaries& summaries, const TaxExpenseFigure& figure) {
   for (const Known& known : known_) {
     if (known.filingStatus != figure.filingStatus || known.idPrefix != figure.idPrefix) continue;
     if (known.position) return *known.position;

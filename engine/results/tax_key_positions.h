@@ -7,7 +7,7 @@
 
 #include "engine/results/compact_period_summaries.h"
 #include "engine/state/tax_filing_status.h"
-#include "engine/tax/us/us_tax_expense_figure.h"
+#include "engine/tax/tax_expense_figure.h"
 
 namespace kestrova::engine {
 
@@ -19,7 +19,7 @@ namespace kestrova::engine {
 class TaxKeyPositions {
  public:
   // The position of the key of `figure`'s id in `summaries`' table, added there when new.
-  uint16_t positionOf(CompactPeriodSummaries& summaries, const UsTaxExpenseFigure& figure);
+  uint16_t positionOf(CompactPeriodSummaries& summaries, const TaxExpenseFigure& figure);
 
  private:
   struct Known {

@@ -11,7 +11,7 @@ using Category = ProjectionTaxCategory;
 // status, while an other key holds its whole id, the year and the status with it.
 TEST(TaxKeyPositionsTest, AKeyThatIsNotOtherServesEveryYearAndAnOtherKeyOnlyItsOwnId) {
   struct Case {
-    UsTaxExpenseFigure figure;
+    TaxExpenseFigure figure;
     ProjectionTaxKey key;
   };
   const Case cases[] = {

@@ -1,5 +1,6 @@
 #include "engine/tax/simple_flat_tax_calculator.h"
 
+#include <span>
 #include <string>
 
 #include "engine/base/numbers.h"
@@ -68,14 +69,49 @@ bool SimpleFlatTaxCalculator::countsAsTaxableIncome(const TaxableFlow& flow) {
 
 std::vector<EntityPtr> SimpleFlatTaxCalculator::taxOn(const DateTime& time, double taxableIncome) {
   if (taxableIncome <= 0) return {};
-  const double tax = taxableIncome * rate;
-  return {std::make_shared<const Expense>(ExpenseParams{.flow = {.id = composeId(time),
-                                                                 .name = composeName(time),
-                                                                 .value = tax,
-                                                                 .annualAmount = tax,
-                                                                 .frequency = Frequency::annual,
-                                                                 .startDate = time},
-                                                        .type = ExpenseType::customExpense})};
+  return {taxExpense(time, taxableIncome * rate)};
+}
+
+TaxSettlementQuote SimpleFlatTaxCalculator::quoteSettlement(const TaxSettlementRequest& request) const {
+  if (!request.memory.taxableIncome) {
+    double income = 0;
+    const auto addAll = [&income](std::span<const TaxableSum> sums) {
+      for (const TaxableSum& sum : sums) {
+        const TaxableFlow flow = sum.flow();
+        if (flow.counts() && countsAsTaxableIncome(flow)) income += sum.amount;
+      }
+    };
+    addAll(request.records.looseSums);
+    addAll(request.records.bucketSums);
+    request.memory.taxableIncome = income;
+  }
+  // The extra income and the draw are taxable custom incomes, the gains realised ones, as their
+  // records would be; added one by one, as the records would be.
+  const TaxSettlementInput& input = request.input;
+  const bool customIncomeCounts = IncomeMetaRegistry::getMeta(IncomeType::customIncome).isTaxable;
+  double income = *request.memory.taxableIncome;
+  if (input.additionalOrdinaryIncome > 0 && customIncomeCounts) income += input.additionalOrdinaryIncome;
+  if (input.fundingDrawIsTaxed() && customIncomeCounts) income += input.fundingOrdinaryIncome;
+  if (TaxSettlementInput::gainIsTaxed(input.shortTermGain)) income += input.shortTermGain;
+  if (TaxSettlementInput::gainIsTaxed(input.longTermGain)) income += input.longTermGain;
+  return {.totalLiability = liabilityOn(income)};
+}
+
+std::vector<EntityPtr> SimpleFlatTaxCalculator::settlementEntities(const TaxSettlementQuote& quote,
+                                                                   const DateTime& time, bool /*withDetails*/) const {
+  // The liability is 0 exactly when the income is 0 or less.
+  if (quote.totalLiability <= 0) return {};
+  return {taxExpense(time, quote.totalLiability)};
+}
+
+EntityPtr SimpleFlatTaxCalculator::taxExpense(const DateTime& time, double tax) {
+  return std::make_shared<const Expense>(ExpenseParams{.flow = {.id = composeId(time),
+                                                                .name = composeName(time),
+                                                                .value = tax,
+                                                                .annualAmount = tax,
+                                                                .frequency = Frequency::annual,
+                                                                .startDate = time},
+                                                       .type = ExpenseType::customExpense});
 }
 
 std::string SimpleFlatTaxCalculator::composeId(const DateTime& time) {

@@ -22,6 +22,11 @@ class SimpleFlatTaxCalculator : public TaxCalculator {
   // an income type without metadata.
   std::vector<EntityPtr> calculate(const DateTime& time, const std::vector<EntityPtr>& entities) const override;
   bool readsRecordTexts() const override { return false; }
+  // The liability on the records' taxable income, kept in the year's memory, with the trial's
+  // additions counted as their records would be.
+  TaxSettlementQuote quoteSettlement(const TaxSettlementRequest& request) const override;
+  std::vector<EntityPtr> settlementEntities(const TaxSettlementQuote& quote, const DateTime& time,
+                                            bool withDetails) const override;
 
   // Whether calculate() would count the entity of the record of `flow` (TaxableRecord::toEntity),
   // judged on the flow itself, so that a year's flows can be summed without becoming entities. The
@@ -33,6 +38,8 @@ class SimpleFlatTaxCalculator : public TaxCalculator {
   static double liabilityOn(double taxableIncome) { return taxableIncome <= 0 ? 0 : taxableIncome * rate; }
 
  private:
+  // The one expense of a year taxed `tax` at `time`, which is above 0.
+  static EntityPtr taxExpense(const DateTime& time, double tax);
   // "tax_flat_10_2030".
   static std::string composeId(const DateTime& time);
   // "Flat Tax 10% for 2030".

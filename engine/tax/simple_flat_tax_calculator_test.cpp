@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
@@ -73,6 +77,56 @@ TEST(SimpleFlatTaxCalculatorTest, IsOneSharedInstance) {
 TEST(SimpleFlatTaxCalculatorTest, GivesNoRetirementContributionLimits) {
   const TaxCalculator& calculator = *SimpleFlatTaxCalculator::shared();
   EXPECT_EQ(calculator.contributionLimits(), nullptr);
+}
+
+TaxableSum looseSumOf(EntityType type, std::string id, double amount, TaxTreatment treatment = TaxTreatment::taxable) {
+  const TaxableRecord record{.id = std::move(id),
+                             .name = "record",
+                             .amount = amount,
+                             .entityType = type,
+                             .taxTreatment = treatment,
+                             .time = kTaxTime,
+                             .metadata = type == EntityType::income ? Json{{"incomeType", "salary"}} : Json::object()};
+  return TaxableSum(TaxableFlow::of(record), nullptr, kTaxTime, std::nullopt);
+}
+
+// A settlement's trial is priced on the year's counting sums and on what the trial adds that is
+// taxed: a draw or a gain of a cent or less is not.
+TEST(SimpleFlatTaxCalculatorTest, PricesASettlementsTrialOnTheYearsSumsAndWhatTheTrialAdds) {
+  const std::vector<TaxableSum> loose{
+      looseSumOf(EntityType::income, "job", 1000),
+      looseSumOf(EntityType::dividend, "fund_dividend", 200),
+      looseSumOf(EntityType::capitalGain, "fund_capital_gain_2030", 500),
+      looseSumOf(EntityType::income, "ira_job", 300, TaxTreatment::taxDeferred),
+  };
+  const TaxYearRecords records{.looseSums = loose};
+  const SimpleFlatTaxCalculator& flat = *SimpleFlatTaxCalculator::shared();
+  const struct {
+    const char* name;
+    TaxSettlementInput input;
+    double liability;
+  } cases[] = {
+      {"the records alone", {}, 120},  // 10 % of 1,000 + 200
+      {"extra income, a loss and crumbs",
+       {.additionalOrdinaryIncome = 100, .fundingOrdinaryIncome = 0.005, .shortTermGain = -50, .longTermGain = 0.004},
+       125},                                                                           // 10 % of 1,200 + 100 - 50
+      {"a draw and a gain", {.fundingOrdinaryIncome = 400, .longTermGain = 80}, 168},  // 10 % of 1,200 + 480
+      {"a loss above the income", {.shortTermGain = -1500}, 0},
+  };
+  TaxYearRecordsMemory memory;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TaxSettlementQuote quote =
+        flat.quoteSettlement({.records = records, .memory = memory, .input = c.input, .time = kTaxTime});
+
+    EXPECT_NEAR(quote.totalLiability, c.liability, 1e-9);
+    const std::vector<EntityPtr> taxes = flat.settlementEntities(quote, kTaxTime, false);
+    ASSERT_EQ(taxes.size(), c.liability > 0 ? 1u : 0u);
+    if (!taxes.empty()) {
+      EXPECT_EQ(taxes[0]->id, "tax_flat_10_2030");
+      EXPECT_NEAR(taxes[0]->value, c.liability, 1e-9);
+    }
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "engine/state/entity.h"
 #include "engine/tax/capital_loss_carryforward.h"
-#include "engine/tax/us/us_tax_expense_figure.h"
+#include "engine/tax/tax_expense_figure.h"
 
 namespace kestrova::engine {
 
@@ -18,9 +18,9 @@ struct TaxSettlementPreview {
   bool isFundable = true;
   // The final computation's tax entities when the caller keeps derived entities, else empty.
   std::vector<EntityPtr> taxEntities;
-  // In their place, a US computation's expenses as figures, when the caller keeps only what
-  // summaries read.
-  UsTaxExpenseFigures taxExpenseFigures;
+  // In their place, the expenses as figures, when the calculator keeps them so and the caller
+  // keeps only what summaries read.
+  TaxExpenseFigures taxExpenseFigures;
   // Income taxes plus the Medicare premium surcharge.
   double totalLiability = 0;
   double irmaaSurcharge = 0;

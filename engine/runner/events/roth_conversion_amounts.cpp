@@ -14,7 +14,6 @@
 #include "engine/runner/run/entity_bookkeeping.h"
 #include "engine/runner/run/occurrence_amounts.h"
 #include "engine/runner/run/run_context.h"
-#include "engine/tax/us/us_tax_rule_pack_calculator.h"
 
 namespace kestrova::engine {
 namespace {
@@ -167,15 +166,15 @@ RothConversionAmountDecision fillBracketAmount(RunContext& run, RunState& state,
   const int64_t maximum =
       resolveRothConversionCap(run, state, time, strategy.maxAnnualConversion, strategy, conversion).maxCandidate;
   if (maximum < 1) return {};
-  const UsaBreakdownPreview preview = run.taxProcessorManager().usaBreakdownPreview(year);
-  if (!preview.breakdown) return {};
-  const FederalOrdinaryBracketRoomPreview room =
-      preview.calculator->previewAdditionalOrdinaryIncomeToBracketTop(preview.breakdown, year, strategy.targetTopRate);
+  const std::optional<YearBracketRoom> bracket =
+      run.taxProcessorManager().ordinaryBracketRoom(year, strategy.targetTopRate);
+  if (!bracket) return {};
+  const FederalOrdinaryBracketRoomPreview& room = bracket->room;
   if (!room.projectedTargetBracketCeiling) return {};
   const bool openTop = std::isinf(*room.projectedTargetBracketCeiling);
   const double ceiling = std::floor(*room.projectedTargetBracketCeiling);
 
-  RothCandidateEvaluator evaluator(run, state, time, conversion, preview.calculator);
+  RothCandidateEvaluator evaluator(run, state, time, conversion, bracket->calculator);
   const auto settlementOf = [&](int64_t candidate) -> const TaxSettlementPreview& {
     return evaluator.evaluate(candidate).settlement;
   };

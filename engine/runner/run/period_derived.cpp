@@ -97,12 +97,12 @@ void keepPeriodIncome(RunState& state, IncomeType type, std::string_view sourceN
 }
 
 void keepPeriodTaxes(RunState& state, CompactPeriodSummaries& summaries, TaxKeyPositions& keyPositions,
-                     UsTaxExpenseFigures figures) {
+                     TaxExpenseFigures figures) {
   if (figures.federalComputation && !state.periodFederalComputation) {
     state.periodFederalComputation = {.before = state.periodTaxEntities.size(),
                                       .fields = std::move(figures.federalComputation)};
   }
-  for (const UsTaxExpenseFigure& expense : figures.expenses) {
+  for (const TaxExpenseFigure& expense : figures.expenses) {
     if (expense.type == ExpenseType::healthCare) {
       keepPeriodExpense(state, expense.type, expense.amount);
       continue;

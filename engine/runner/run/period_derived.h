@@ -8,7 +8,7 @@
 #include "engine/runner/state/run_state.h"
 #include "engine/state/entity.h"
 #include "engine/state/income.h"
-#include "engine/tax/us/us_tax_expense_figure.h"
+#include "engine/tax/tax_expense_figure.h"
 
 namespace kestrova::engine {
 
@@ -39,6 +39,6 @@ void keepPeriodIncome(RunState& state, IncomeType type, std::string_view sourceN
 // `summaries`' table by `keyPositions`: the health care ones among the period's paid expenses, as
 // their entities would be, the others and the federal computation among the period's tax entities.
 void keepPeriodTaxes(RunState& state, CompactPeriodSummaries& summaries, TaxKeyPositions& keyPositions,
-                     UsTaxExpenseFigures figures);
+                     TaxExpenseFigures figures);
 
 }  // namespace kestrova::engine

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/runner/settlement/settlement_quote_memo.h"
 #include "engine/runner/settlement/settlement_search.h"
 #include "engine/runner/settlement/tax_portfolio_funding.h"
 #include "engine/runner/state/holding_accounts.h"
@@ -15,12 +16,8 @@
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
 #include "engine/state/expense.h"
-#include "engine/state/income_meta.h"
-#include "engine/tax/federal_tax_computation_entity.h"
-#include "engine/tax/simple_flat_tax_calculator.h"
-#include "engine/tax/us/us_tax_rule_pack_calculator.h"
-#include "engine/tax/us/usa_income_record_fold.h"
-#include "engine/tax/us/usa_settlement_tax_input.h"
+#include "engine/tax/tax_settlement_input.h"
+#include "engine/tax/tax_settlement_request.h"
 
 namespace kestrova::engine {
 namespace {
@@ -43,128 +40,6 @@ EntityPtr buildWithholdingCredit(const DateTime& time, int64_t year, double inco
                                                        .type = ExpenseType::customExpense});
 }
 
-// One tax computation inside a settlement preview.
-struct SettlementTaxEvaluation {
-  double totalLiability = 0;
-  // The Medicare premium surcharge part of the liability, which withholding does not offset.
-  double irmaaSurcharge = 0;
-  std::optional<double> taxableOrdinaryIncome;
-  std::optional<double> federalAgi;
-  std::optional<double> federalCapitalGainOrLoss;
-  CapitalLossCarryforward capitalLossCarryforward;
-  std::optional<std::string> stateCapitalLossCarryforwardRegion;
-  CapitalLossCarryforward stateCapitalLossCarryforward;
-  // The tax entities of a calculator's entity interface; a US quote builds them on request.
-  std::optional<std::vector<EntityPtr>> taxEntities;
-  // A US evaluation's expenses kept as figures along with its own figures.
-  std::optional<UsTaxExpenseFigures> expenseFigures;
-  std::optional<UsTaxLiabilityQuote> quote;
-  // The flat tax's time and taxable income, from which its entity is made on request.
-  std::optional<std::pair<DateTime, double>> flatQuote;
-  // The calculator a quote was made by, when the preview does not hold it.
-  std::shared_ptr<const UsTaxRulePackCalculator> quotingCalculator;
-
-  double incomeTaxLiability() const { return std::max(0.0, totalLiability - irmaaSurcharge); }
-
-  // The liability of a calculator's tax entities, with the federal figures of the first federal
-  // computation among them.
-  static SettlementTaxEvaluation of(std::vector<EntityPtr> taxes) {
-    SettlementTaxEvaluation evaluation;
-    for (const EntityPtr& tax : taxes) evaluation.totalLiability += tax->value;
-    for (const EntityPtr& tax : taxes) {
-      if (const auto* computation = dynCast<FederalTaxComputationEntity>(tax.get())) {
-        evaluation.federalAgi = computation->fields.federalAgi;
-        evaluation.federalCapitalGainOrLoss = computation->fields.federalCapitalGainOrLoss;
-        evaluation.capitalLossCarryforward = computation->fields.capitalLossCarryforward;
-        break;
-      }
-    }
-    evaluation.taxEntities = std::move(taxes);
-    return evaluation;
-  }
-
-  static SettlementTaxEvaluation of(UsTaxLiabilityQuote quote) {
-    SettlementTaxEvaluation evaluation = ofFigures(quote.figures);
-    evaluation.quote = std::move(quote);
-    return evaluation;
-  }
-
-  // A US evaluation that built its entities, or kept its expenses as figures, along with its figures.
-  static SettlementTaxEvaluation of(UsTaxCalculationResult result, UsTaxEntityOutput output) {
-    SettlementTaxEvaluation evaluation = ofFigures(result.figures);
-    if (output == UsTaxEntityOutput::withExpenseFigures) {
-      evaluation.expenseFigures = std::move(result.expenseFigures);
-    } else {
-      evaluation.taxEntities = std::move(result.entities);
-    }
-    return evaluation;
-  }
-
-  static SettlementTaxEvaluation ofFigures(const UsTaxLiabilityFigures& figures) {
-    return {.totalLiability = figures.totalLiability,
-            .irmaaSurcharge = figures.irmaaSurcharge,
-            .taxableOrdinaryIncome = figures.taxableOrdinaryIncome,
-            .federalAgi = figures.federalAgi,
-            .federalCapitalGainOrLoss = figures.federalCapitalGainOrLoss,
-            .capitalLossCarryforward = figures.capitalLossCarryforward,
-            .stateCapitalLossCarryforwardRegion = figures.stateCapitalLossCarryforwardRegion,
-            .stateCapitalLossCarryforward = figures.stateCapitalLossCarryforward};
-  }
-
-  static SettlementTaxEvaluation ofFlatTax(const DateTime& time, double taxableIncome) {
-    SettlementTaxEvaluation evaluation{.totalLiability = SimpleFlatTaxCalculator::liabilityOn(taxableIncome)};
-    evaluation.flatQuote.emplace(time, taxableIncome);
-    return evaluation;
-  }
-
-  // The tax entities; a US quote's carry their details only when asked.
-  std::vector<EntityPtr> materialize(int64_t year, bool withDetails) const {
-    std::vector<EntityPtr> entities = taxEntities ? *taxEntities
-                                      : quote     ? quote->materialize(withDetails)
-                                                  : SimpleFlatTaxCalculator::taxOn(flatQuote->first, flatQuote->second);
-    double sum = 0;
-    for (const EntityPtr& entity : entities) sum += entity->value;
-    requireLiability(sum, year);
-    return entities;
-  }
-
-  // The same for a US evaluation's expenses as figures, moved out of the evaluation.
-  UsTaxExpenseFigures takeExpenseFigures(int64_t year) {
-    UsTaxExpenseFigures figures = expenseFigures ? std::move(*expenseFigures) : quote->materializeFigures();
-    double sum = 0;
-    for (const UsTaxExpenseFigure& expense : figures.expenses) sum += expense.amount;
-    requireLiability(sum, year);
-    return figures;
-  }
-
-  // What was materialized must add up to the liability to the cent.
-  void requireLiability(double materializedSum, int64_t year) const {
-    if (std::round(materializedSum * 100) != std::round(totalLiability * 100)) {
-      throw StateError("Tax settlement liability quote did not match its materialized result for " +
-                       std::to_string(year) + ".");
-    }
-  }
-};
-
-// The evaluations a settlement preview set aside, by the input they priced. Most previews set
-// nothing aside, so the storage is made only by one that does.
-class SetAsideEvaluations {
- public:
-  // The evaluation set aside for `input`, or null.
-  const SettlementTaxEvaluation* find(const UsaSettlementTaxInput& input) const {
-    for (const auto& [priced, evaluation] : entries_) {
-      if (priced == input) return &evaluation;
-    }
-    return nullptr;
-  }
-  void add(const UsaSettlementTaxInput& input, SettlementTaxEvaluation&& evaluation) {
-    entries_.emplace_back(input, std::move(evaluation));
-  }
-
- private:
-  std::vector<std::pair<UsaSettlementTaxInput, SettlementTaxEvaluation>> entries_;
-};
-
 // What a funding trial adds to the year's income, and the retirement contribution a cash
 // policy pass made with it.
 struct SettlementFundingIncome {
@@ -176,66 +51,37 @@ struct SettlementFundingIncome {
   double contribution = 0;
 };
 
-// The US calculator of `calculator`'s context with `amount` more traditional 401(k)
-// contributions for `userId`. It shares the year's law: the contributions leave the inflation as
-// it is, and both calculators serve this one settlement on this thread.
-std::shared_ptr<const UsTaxRulePackCalculator> withContribution(const UsTaxRulePackCalculator& calculator,
-                                                                const std::string& userId, double amount) {
-  RetirementContributions contributions = calculator.context().perUserRetirementContributions;
-  contributions[userId][RetirementContributionType::traditional401k] += amount;
-  return std::make_shared<const UsTaxRulePackCalculator>(
-      calculator.context().copyWith({.perUserRetirementContributions = std::move(contributions)}), calculator.law());
-}
-
-TaxableRecord additionalIncomeRecord(const DateTime& time, double amount) {
-  return {.id = "settlement_preview_additional_ordinary_income",
-          .name = "Settlement preview additional ordinary income",
-          .amount = amount,
-          .entityType = EntityType::income,
-          .taxTreatment = TaxTreatment::taxable,
-          .category = PlanActionCategory::income,
-          .time = time,
-          .metadata = {{"incomeType", "customIncome"}}};
-}
-
-// A funding's draw out of tax-deferred accounts, and each of its gains, is taxed once above a cent.
-bool fundingDrawIsTaxed(double amount) {
-  return amount > kMoneyTolerance;
-}
-
-bool fundingGainIsTaxed(double gain) {
-  return std::abs(gain) > kMoneyTolerance;
-}
-
-// The income a funding produced, as records the next computation taxes.
-std::vector<TaxableRecord> supplementalTaxRecordsForLiquidation(const TaxFundingLiquidationResult& funding,
-                                                                const DateTime& time) {
-  std::vector<TaxableRecord> records;
-  if (fundingDrawIsTaxed(funding.taxDeferredAmount)) {
-    records.push_back({.id = "tax_funding_tax_deferred_distribution",
-                       .name = "Tax-Deferred Distribution for Tax Funding",
-                       .amount = funding.taxDeferredAmount,
-                       .entityType = EntityType::income,
-                       .taxTreatment = TaxTreatment::taxable,
-                       .category = PlanActionCategory::income,
-                       .time = time,
-                       .metadata = {{"incomeType", "customIncome"}, {"sourceName", "taxFunding"}}});
+// What was made of a quote must add up to its liability to the cent.
+void requireLiability(const TaxSettlementQuote& quote, double madeSum, int64_t year) {
+  if (std::round(madeSum * 100) != std::round(quote.totalLiability * 100)) {
+    throw StateError("Tax settlement liability quote did not match its materialized result for " +
+                     std::to_string(year) + ".");
   }
-  const auto addGain = [&](double gain, const char* id, const char* name) {
-    if (!fundingGainIsTaxed(gain)) return;
-    records.push_back({.id = id,
-                       .name = name,
-                       .amount = gain,
-                       .entityType = EntityType::capitalGain,
-                       .taxTreatment = TaxTreatment::taxable,
-                       .category = PlanActionCategory::stockGrowth,
-                       .time = time});
-  };
-  addGain(funding.shortTermGain, "tax_funding_capital_gain_from_sale_short_term",
-          "Short-Term Capital Gain from Tax Funding Sale");
-  addGain(funding.longTermGain, "tax_funding_capital_gain_from_sale_long_term",
-          "Long-Term Capital Gain from Tax Funding Sale");
-  return records;
+}
+
+// The tax entities of `quote`, which `calculator` priced; those it priced itself carry their
+// details only when asked.
+std::vector<EntityPtr> entitiesOf(const TaxSettlementQuote& quote, const TaxCalculator& calculator,
+                                  const DateTime& time, int64_t year, bool withDetails) {
+  const TaxCalculator& pricedBy = quote.pricedBy ? *quote.pricedBy : calculator;
+  std::vector<EntityPtr> entities =
+      quote.taxEntities ? *quote.taxEntities : pricedBy.settlementEntities(quote, time, withDetails);
+  double sum = 0;
+  for (const EntityPtr& entity : entities) sum += entity->value;
+  requireLiability(quote, sum, year);
+  return entities;
+}
+
+// The same for a quote's expenses as figures, moved out of the quote.
+TaxExpenseFigures takeExpenseFiguresOf(TaxSettlementQuote& quote, const TaxCalculator& calculator, const DateTime& time,
+                                       int64_t year) {
+  const TaxCalculator& pricedBy = quote.pricedBy ? *quote.pricedBy : calculator;
+  TaxExpenseFigures figures =
+      quote.expenseFigures ? std::move(*quote.expenseFigures) : pricedBy.settlementExpenseFigures(quote, time);
+  double sum = 0;
+  for (const TaxExpenseFigure& expense : figures.expenses) sum += expense.amount;
+  requireLiability(quote, sum, year);
+  return figures;
 }
 
 // The refund of a preview lands in its copied cash, where the cash policy pass sees it.
@@ -292,15 +138,14 @@ void TaxProcessor::clear() {
   sumsStamp_ = newSumsStamp();
   countingDividendsPlace_ = kNoPlace;
   otherDividendsPlace_ = kNoPlace;
-  usFoldedDividends_ = 0;
-  hasUsFoldedDividends_ = false;
+  foldedDividends_ = 0;
+  hasFoldedDividends_ = false;
   withholdingTotal_ = 0;
   taxableBasisTotal_ = 0;
   retirementDistributionTotal_ = 0;
   earlyDistributionTotal_ = 0;
   isSettled_ = false;
-  breakdownCache_.breakdown.reset();
-  flatTaxableIncomeCache_.reset();
+  recordsMemory_.forgetRecords();
 }
 
 void TaxProcessor::consumeAction(RecordPeriodIncome action, const DateTime& time) {
@@ -387,95 +232,26 @@ TaxCalculatorPtr TaxProcessor::calculator() const {
   return setup_.params->calculatorForYear(year_);
 }
 
+TaxYearRecords TaxProcessor::yearRecords() const {
+  return {.looseSums = looseSums_,
+          .bucketSums = bucketSums_,
+          .foldedDividendsPlace = countingDividendsPlace_,
+          .foldedDividends = foldedDividends_,
+          .hasFoldedDividends = hasFoldedDividends_,
+          .retirementDistributions = retirementDistributionTotal_,
+          .earlyDistributions = earlyDistributionTotal_};
+}
+
 std::vector<TaxableRecord> TaxProcessor::records() const {
-  std::vector<TaxableRecord> all;
-  all.reserve(looseSums_.size() + bucketSums_.size());
-  for (const TaxableSum& sum : looseSums_) all.push_back(sum.record());
-  for (const TaxableSum& sum : bucketSums_) all.push_back(sum.record());
-  return all;
+  return yearRecords().records();
 }
 
-std::vector<EntityPtr> TaxProcessor::calculateTaxesFromAccumulatedRecords(
-    const DateTime& time, const TaxCalculator& calculator, const std::vector<TaxableRecord>& supplements) const {
-  if (const auto* us = dynamic_cast<const UsTaxRulePackCalculator*>(&calculator)) {
-    return us->calculateFromBreakdown(*buildUsaIncomeBreakdownFromRecords(us->context(), supplements), time);
-  }
-  std::vector<EntityPtr> taxable;
-  const auto add = [&](const TaxableRecord& record) {
-    if (!record.counts()) return;
-    if (EntityPtr entity = record.toEntity()) taxable.push_back(std::move(entity));
-  };
-  for (const TaxableRecord& record : records()) add(record);
-  for (const TaxableRecord& record : supplements) add(record);
-  return calculator.calculate(time, taxable);
-}
-
-UsaIncomeBreakdownPtr TaxProcessor::buildUsaIncomeBreakdownFromRecords(
-    const TaxContext& context, const std::vector<TaxableRecord>& supplements) const {
-  double retirementDistributions = retirementDistributionTotal_;
-  for (const TaxableRecord& record : supplements) retirementDistributions += record.retirementDistributionAmount();
-  UsaIncomeRecordFold fold(context.nonQualifiedDividendEntityIds, context.section199aQualifiedDividendEntityIds);
-  const bool namesDividends =
-      !context.nonQualifiedDividendEntityIds.empty() || !context.section199aQualifiedDividendEntityIds.empty();
-  for (size_t place = 0; place < looseSums_.size(); ++place) {
-    const TaxableSum& sum = looseSums_[place];
-    if (place == countingDividendsPlace_ && !namesDividends) {
-      if (hasUsFoldedDividends_) fold.addUnnamedDividends(usFoldedDividends_);
-      continue;
-    }
-    // A calculator that names dividends asks the folded sum for its id, which it has not.
-    fold.add(sum.flow(), [&sum] { return sum.id(); });
-  }
-  for (const TaxableSum& sum : bucketSums_) fold.add(sum.flow(), [&sum] { return sum.id(); });
-  for (const TaxableRecord& record : supplements) fold.add(record);
-  return std::move(fold).finish(retirementDistributions, earlyDistributionTotal_);
-}
-
-double TaxProcessor::flatTaxableIncome(double extraIncome, const TaxFundingLiquidationResult& funding) {
-  const auto addAll = [](double total, const std::vector<TaxableSum>& sums) {
-    for (const TaxableSum& sum : sums) {
-      const TaxableFlow flow = sum.flow();
-      if (flow.counts() && SimpleFlatTaxCalculator::countsAsTaxableIncome(flow)) total += sum.amount;
-    }
-    return total;
-  };
-  if (!flatTaxableIncomeCache_) flatTaxableIncomeCache_ = addAll(addAll(0, looseSums_), bucketSums_);
-  // The extra income and the draws are taxable custom incomes, the gains realised ones, as their
-  // records would be; added one by one, as the records would be.
-  const bool customIncomeCounts = IncomeMetaRegistry::getMeta(IncomeType::customIncome).isTaxable;
-  double income = *flatTaxableIncomeCache_;
-  if (extraIncome > 0 && customIncomeCounts) income += extraIncome;
-  if (fundingDrawIsTaxed(funding.taxDeferredAmount) && customIncomeCounts) income += funding.taxDeferredAmount;
-  if (fundingGainIsTaxed(funding.shortTermGain)) income += funding.shortTermGain;
-  if (fundingGainIsTaxed(funding.longTermGain)) income += funding.longTermGain;
-  return income;
-}
-
-UsaIncomeBreakdownPtr TaxProcessor::baseUsaIncomeBreakdown(const UsTaxRulePackCalculator& calculator) {
-  const TaxContext& context = calculator.context();
-  const auto sameSet = [](const EntityIdSet& cached, const EntityIdSet& current) {
-    if (cached.size() != current.size()) return false;
-    for (const std::string& id : current) {
-      if (!cached.contains(id)) return false;
-    }
-    return true;
-  };
-  const bool sameSets = sameSet(breakdownCache_.nonQualifiedIds, context.nonQualifiedDividendEntityIds) &&
-                        sameSet(breakdownCache_.section199aIds, context.section199aQualifiedDividendEntityIds);
-  if (breakdownCache_.breakdown && sameSets) return breakdownCache_.breakdown;
-  if (!sameSets) {
-    breakdownCache_.nonQualifiedIds = context.nonQualifiedDividendEntityIds;
-    breakdownCache_.section199aIds = context.section199aQualifiedDividendEntityIds;
-  }
-  breakdownCache_.breakdown = buildUsaIncomeBreakdownFromRecords(context, {});
-  return breakdownCache_.breakdown;
-}
-
-UsaBreakdownPreview TaxProcessor::usaBreakdownPreview() {
-  auto us = std::dynamic_pointer_cast<const UsTaxRulePackCalculator>(calculator());
-  if (!us) return {};
-  UsaIncomeBreakdownPtr breakdown = baseUsaIncomeBreakdown(*us);
-  return {.calculator = std::move(us), .breakdown = std::move(breakdown)};
+std::optional<YearBracketRoom> TaxProcessor::ordinaryBracketRoom(double targetRate) {
+  TaxCalculatorPtr calculator = this->calculator();
+  std::optional<FederalOrdinaryBracketRoomPreview> room =
+      calculator->ordinaryBracketRoom(yearRecords(), recordsMemory_, year_, targetRate);
+  if (!room) return std::nullopt;
+  return YearBracketRoom{.calculator = std::move(calculator), .room = std::move(*room)};
 }
 
 TaxSettlementPreview TaxProcessor::previewSettlement(const RunState& state, const DateTime& time, bool retainDerived,
@@ -490,78 +266,50 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
                                                             double additionalOrdinaryIncome,
                                                             const TaxCalculatorPtr& calculatorOverride) {
   const TaxCalculatorPtr calculator = calculatorOverride ? calculatorOverride : this->calculator();
-  const TaxCalculatorKind::Kind kind = previewCalculatorKind_.of(*calculator);
-  const UsTaxRulePackCalculator* usCalculator = kind.rulePack;
-  const bool flatTax = kind.flat;
   const double extraIncome = additionalOrdinaryIncome > kMoneyTolerance ? additionalOrdinaryIncome : 0;
-  // Only a calculator of the entity interface is handed the extra income as a record.
-  std::vector<TaxableRecord> supplements;
-  if (extraIncome > 0 && !usCalculator && !flatTax) supplements.push_back(additionalIncomeRecord(time, extraIncome));
-  const UsaIncomeBreakdownPtr baseBreakdown = usCalculator ? baseUsaIncomeBreakdown(*usCalculator) : nullptr;
-  // Trials often repeat the funding of an earlier one; at most one entry per iteration. The
-  // evaluation under way stays in `current` alone, known by `currentKey`, and moves to the memo
-  // only when another takes its place, so that a new evaluation is never copied.
-  SetAsideEvaluations memo;
-  std::optional<UsaSettlementTaxInput> currentKey;
-  // Where `current` lives once the first evaluation has made it.
-  SettlementTaxEvaluation* held = nullptr;
-  const auto setAsideCurrent = [&](std::optional<UsaSettlementTaxInput> nextKey) {
-    if (currentKey) memo.add(*currentKey, std::move(*held));
-    currentKey = nextKey;
-  };
+  const TaxYearRecords records = yearRecords();
+  // At most one entry per iteration, for a calculator whose quotes are worth it.
+  const bool remembersQuotes = calculator->remembersQuotes();
+  SettlementQuoteMemo memo;
+  // The quote of the trial under way.
+  TaxSettlementQuote current;
   const bool keepEntityDetails = state.keepEntityDetails;
-  // A run that keeps only what summaries read keeps a US settlement's expenses as figures.
-  const bool expenseFiguresKept = retainDerived && state.yieldsAsFigures && usCalculator != nullptr;
-  // A settlement kept without details keeps the entities (or figures) of its last evaluation. Most
-  // end at their first, which builds them along with its figures; a later one is evaluated once
+  // A run that keeps only what summaries read keeps the expenses as figures, where the
+  // calculator can.
+  const bool expenseFiguresKept = retainDerived && state.yieldsAsFigures && calculator->keepsExpenseFigures();
+  // A settlement kept without details keeps the entities (or figures) of its last quote. Most
+  // end at their first, which builds them along with its figures; a later one is priced once
   // more for them only when it is the last, which costs less than building them at every round.
-  const UsTaxEntityOutput firstOutput = !retainDerived || keepEntityDetails ? UsTaxEntityOutput::figuresOnly
-                                        : expenseFiguresKept                ? UsTaxEntityOutput::withExpenseFigures
-                                                                            : UsTaxEntityOutput::withBareEntities;
+  const TaxSettlementOutput firstOutput = !retainDerived || keepEntityDetails ? TaxSettlementOutput::figuresOnly
+                                          : expenseFiguresKept                ? TaxSettlementOutput::withExpenseFigures
+                                                                              : TaxSettlementOutput::withBareEntities;
 
-  const auto evaluate = [&](const SettlementFundingIncome& funded, const TaxFundingLiquidationResult& liquidation,
-                            UsTaxEntityOutput output) {
-    if (flatTax) return SettlementTaxEvaluation::ofFlatTax(time, flatTaxableIncome(extraIncome, liquidation));
-    if (!usCalculator) {
-      std::vector<TaxableRecord> all = supplements;
-      std::vector<TaxableRecord> fundingRecords = supplementalTaxRecordsForLiquidation(liquidation, time);
-      all.insert(all.end(), fundingRecords.begin(), fundingRecords.end());
-      return SettlementTaxEvaluation::of(calculateTaxesFromAccumulatedRecords(time, *calculator, all));
-    }
-    const UsaSettlementTaxInput key{.additionalOrdinaryIncome = extraIncome,
-                                    .fundingOrdinaryIncome = funded.ordinaryIncome,
-                                    .fundingEarlyDistribution = funded.earlyDistribution,
-                                    .shortTermGain = funded.shortTermGain,
-                                    .longTermGain = funded.longTermGain};
-    const bool memoizable = funded.contribution == 0;
+  const auto evaluate = [&](const SettlementFundingIncome& funded, TaxSettlementOutput output) {
+    const TaxSettlementInput input{.additionalOrdinaryIncome = extraIncome,
+                                   .fundingOrdinaryIncome = funded.ordinaryIncome,
+                                   .fundingEarlyDistribution = funded.earlyDistribution,
+                                   .shortTermGain = funded.shortTermGain,
+                                   .longTermGain = funded.longTermGain};
+    const bool memoizable = remembersQuotes && funded.contribution == 0;
     if (memoizable) {
-      if (currentKey == key) return *held;
-      if (const SettlementTaxEvaluation* earlier = memo.find(key)) {
-        SettlementTaxEvaluation repeated = *earlier;
-        setAsideCurrent(std::nullopt);
-        return repeated;
-      }
+      if (std::optional<TaxSettlementQuote> earlier = memo.recall(input, current)) return std::move(*earlier);
     }
-    const UsaIncomeBreakdownPtr breakdown = baseBreakdown->withSettlementAdjustments(
-        extraIncome + funded.ordinaryIncome, {.shortTermCapitalGain = funded.shortTermGain,
-                                              .longTermCapitalGain = funded.longTermGain,
-                                              .earlyDistributionIncome = funded.earlyDistribution});
-    std::shared_ptr<const UsTaxRulePackCalculator> contributionCalculator;
-    if (funded.contributionUserId && funded.contribution > 0) {
-      contributionCalculator = withContribution(*usCalculator, *funded.contributionUserId, funded.contribution);
-    }
-    const UsTaxRulePackCalculator& quoting = contributionCalculator ? *contributionCalculator : *usCalculator;
-    SettlementTaxEvaluation evaluation =
-        output != UsTaxEntityOutput::figuresOnly
-            ? SettlementTaxEvaluation::of(quoting.calculateSettlementFromBreakdown(*breakdown, time, output), output)
-            : SettlementTaxEvaluation::of(quoting.calculateSettlementQuoteFromBreakdown(breakdown, time));
-    evaluation.quotingCalculator = std::move(contributionCalculator);
-    setAsideCurrent(memoizable ? std::optional(key) : std::nullopt);
-    return evaluation;
+    const TaxSettlementRequest request{
+        .records = records,
+        .memory = recordsMemory_,
+        .input = input,
+        .contribution = {.userId = funded.contributionUserId ? &*funded.contributionUserId : nullptr,
+                         .amount = funded.contribution},
+        .output = output,
+        .time = time};
+    // Returned as made, without a move, where nothing is remembered.
+    if (!remembersQuotes) return calculator->quoteSettlement(request);
+    TaxSettlementQuote quote = calculator->quoteSettlement(request);
+    memo.replace(current, memoizable ? std::optional(input) : std::nullopt);
+    return quote;
   };
 
-  SettlementTaxEvaluation current = evaluate({}, {}, firstOutput);
-  held = &current;
+  current = evaluate({}, firstOutput);
   const double firstSurcharge = current.irmaaSurcharge;
   // Extra income is priced against the accounts open anyway.
   const bool allowLastResort = extraIncome == 0;
@@ -569,13 +317,13 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
   std::optional<RunStateScratch::Lease> scratchLease;
 
   SettlementSearch search = SettlementSearch::from(current.totalLiability, withholdingTotal_);
-  const auto finish = [&](SettlementTaxEvaluation& evaluation, double amountToPay, double refund,
+  const auto finish = [&](TaxSettlementQuote& evaluation, double amountToPay, double refund,
                           const TaxFundingLiquidationResult& fundingResult, double totalLiability) {
     TaxSettlementPreview preview;
     if (expenseFiguresKept) {
-      preview.taxExpenseFigures = evaluation.takeExpenseFigures(year_);
+      preview.taxExpenseFigures = takeExpenseFiguresOf(evaluation, *calculator, time, year_);
     } else if (retainDerived) {
-      preview.taxEntities = evaluation.materialize(year_, keepEntityDetails);
+      preview.taxEntities = entitiesOf(evaluation, *calculator, time, year_, keepEntityDetails);
     }
     preview.totalLiability = totalLiability;
     preview.irmaaSurcharge = evaluation.irmaaSurcharge;
@@ -658,7 +406,7 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
       return finish(current, amountToPay, 0, {}, estimate);
     }
 
-    current = evaluate(funded, fundingResult, UsTaxEntityOutput::figuresOnly);
+    current = evaluate(funded, TaxSettlementOutput::figuresOnly);
     if (search.settlesWith(current.totalLiability)) {
       const double refund =
           hasCashPolicySettlement ? std::max(0.0, withholdingTotal_ - current.incomeTaxLiability()) : 0;
@@ -799,10 +547,10 @@ EntityAccountResolver& TaxProcessorManager::resolverForCurrentTables() {
   return *laterResolvers_.emplace_back(std::make_unique<EntityAccountResolver>(resolverNow()));
 }
 
-UsaBreakdownPreview TaxProcessorManager::usaBreakdownPreview(int64_t year) {
+std::optional<YearBracketRoom> TaxProcessorManager::ordinaryBracketRoom(int64_t year, double targetRate) {
   const auto found = placeOfYear(year);
-  return found == processors_.end() || (*found)->year() != year ? UsaBreakdownPreview{}
-                                                                : (*found)->usaBreakdownPreview();
+  if (found == processors_.end() || (*found)->year() != year) return std::nullopt;
+  return (*found)->ordinaryBracketRoom(targetRate);
 }
 
 void TaxProcessorManager::consumeAction(RecordPeriodIncome record, const DateTime& time) {

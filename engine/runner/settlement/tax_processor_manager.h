@@ -19,7 +19,6 @@
 #include "engine/runner/settlement/creditable_distributions.h"
 #include "engine/runner/settlement/record_period_income.h"
 #include "engine/runner/settlement/tax_portfolio_funding.h"
-#include "engine/runner/setup/tax_calculator_kind.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/run_state.h"
 #include "engine/runner/state/run_state_scratch.h"
@@ -28,18 +27,20 @@
 #include "engine/state/entity.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/tax/capital_loss_carryforward.h"
+#include "engine/tax/federal_ordinary_bracket_room_preview.h"
 #include "engine/tax/tax_calculator.h"
 #include "engine/tax/tax_context.h"
 #include "engine/tax/tax_deferred_distribution_kind.h"
+#include "engine/tax/tax_expense_figure.h"
 #include "engine/tax/tax_funding_liquidation_result.h"
 #include "engine/tax/tax_settlement_preview.h"
+#include "engine/tax/tax_year_records.h"
+#include "engine/tax/tax_year_records_memory.h"
 #include "engine/tax/taxable_aggregation_key.h"
 #include "engine/tax/taxable_bucket_slot.h"
 #include "engine/tax/taxable_flow.h"
 #include "engine/tax/taxable_record.h"
 #include "engine/tax/taxable_sum.h"
-#include "engine/tax/us/usa_income_breakdown.h"
-#include "engine/tax/us/usa_income_record_fold.h"
 
 namespace kestrova::engine {
 
@@ -47,22 +48,21 @@ class RetirementWithdrawalGate;
 
 // Makes the texts of a flow's record; called at most once, and only when the record is kept.
 using RecordTextsMaker = FunctionRef<TaxableRecordTexts()>;
-class UsTaxRulePackCalculator;
 
-// The year's US calculator and the income of the year's records so far as it sees it; both null
-// when the year's calculator is another one.
-struct UsaBreakdownPreview {
-  std::shared_ptr<const UsTaxRulePackCalculator> calculator;
-  UsaIncomeBreakdownPtr breakdown;
+// The year's calculator and the room it sees for more ordinary income below the top of a federal
+// bracket, over the year's records so far.
+struct YearBracketRoom {
+  TaxCalculatorPtr calculator;
+  FederalOrdinaryBracketRoomPreview room;
 };
 
 // What settling one tax year gives back to the run.
 struct TaxEventProcessingResult {
   // The year's tax entities; empty unless the run keeps detail.
   std::vector<EntityPtr> taxEntities;
-  // Those of a US calculator as figures, for a run that keeps only what summaries read; they come
-  // before the entities.
-  UsTaxExpenseFigures taxExpenseFigures;
+  // Those of a calculator that keeps its expenses as figures, as figures, for a run that keeps only what summaries
+  // read; they come before the entities.
+  TaxExpenseFigures taxExpenseFigures;
   std::optional<double> federalMagi;
   std::optional<std::string> stateCarryforwardRegionCode;
   CapitalLossCarryforward stateCarryforward;
@@ -168,7 +168,9 @@ class TaxProcessor {
                                          const TaxCalculatorPtr& calculatorOverride = nullptr);
   // The year's calculator, asked anew on every use.
   TaxCalculatorPtr calculator() const;
-  UsaBreakdownPreview usaBreakdownPreview();
+  // What the year's calculator sees as room below the top of the federal bracket of
+  // `targetRate`; none for a calculator without brackets.
+  std::optional<YearBracketRoom> ordinaryBracketRoom(double targetRate);
 
   // The sum of the year's taxable income, dividend, interest and gain records; kept only when the
   // run tracks its taxable basis.
@@ -182,26 +184,12 @@ class TaxProcessor {
   // The records kept one by one in arrival order, then the bucket records in order of first
   // arrival; without their texts (but a bucket's id) when the processor keeps none.
   std::vector<TaxableRecord> records() const;
+  // The year's records as its calculator reads them, and what the calculator worked out of them
+  // so far, which it reads again at the year's later previews.
+  TaxYearRecords yearRecords() const;
+  TaxYearRecordsMemory& recordsMemory() { return recordsMemory_; }
 
  private:
-  // The breakdown of the year's records so far, kept until the next record arrives or the
-  // calculator's dividend id sets change. The sets stay when the breakdown goes, so that they are
-  // copied only when they change.
-  struct CachedUsaIncomeBreakdown {
-    EntityIdSet nonQualifiedIds;
-    EntityIdSet section199aIds;
-    UsaIncomeBreakdownPtr breakdown;
-  };
-
-  // The tax entities of the year's records followed by `supplements`.
-  std::vector<EntityPtr> calculateTaxesFromAccumulatedRecords(const DateTime& time, const TaxCalculator& calculator,
-                                                              const std::vector<TaxableRecord>& supplements) const;
-  UsaIncomeBreakdownPtr buildUsaIncomeBreakdownFromRecords(const TaxContext& context,
-                                                           const std::vector<TaxableRecord>& supplements) const;
-  UsaIncomeBreakdownPtr baseUsaIncomeBreakdown(const UsTaxRulePackCalculator& calculator);
-  // The flat calculator's taxable income of the year's records, then `extraIncome`, then the income
-  // `funding` produced, added in that order as the calculator adds up the entities of their records.
-  double flatTaxableIncome(double extraIncome, const TaxFundingLiquidationResult& funding);
   TaxPortfolioFunding funding();
   // previewSettlement drawing its trials through `funding`.
   TaxSettlementPreview previewSettlementThrough(TaxPortfolioFunding& funding, const RunState& state,
@@ -216,8 +204,7 @@ class TaxProcessor {
       retirementDistributionTotal_ += distribution;
       if (flow.earlyDistribution) earlyDistributionTotal_ += distribution;
     }
-    breakdownCache_.breakdown.reset();
-    flatTaxableIncomeCache_.reset();
+    recordsMemory_.forgetRecords();
   }
   // consumeFlow when the slot's place does not hold the flow's bucket.
   void consumeFlowLookingForItsBucket(const TaxableFlow& flow, const DateTime& time, RecordTextsMaker makeTexts,
@@ -241,9 +228,9 @@ class TaxProcessor {
     } else {
       looseSums_[place].add(flow.amount, time);
     }
-    if (counts && !UsaIncomeRecordFold::passesOver(flow.amount)) {
-      usFoldedDividends_ += flow.amount;
-      hasUsFoldedDividends_ = true;
+    if (counts && !isNegligibleTaxAmount(flow.amount)) {
+      foldedDividends_ += flow.amount;
+      hasFoldedDividends_ = true;
     }
   }
   // Opens the loose sum of the year's dividends that count, or of those that do not, at `flow`.
@@ -261,23 +248,20 @@ class TaxProcessor {
   // sums, placed where the first of each arrived: those that count, and those that do not. The
   // dividends are the only loose flows any tax reads, so a tax adds the counting sum exactly as it
   // would have added its dividends one by one.
-  static constexpr size_t kNoPlace = SIZE_MAX;
+  static constexpr size_t kNoPlace = TaxYearRecords::kNoPlace;
   size_t countingDividendsPlace_ = kNoPlace;
   size_t otherDividendsPlace_ = kNoPlace;
-  // The counting dividends the US fold adds, which passes over amounts within 1e-9 of 0, summed as
-  // it would sum them; whether there was any.
-  double usFoldedDividends_ = 0;
-  bool hasUsFoldedDividends_ = false;
+  // The counting dividends without the negligible ones, which calculators pass over, summed as
+  // they came; whether there was any.
+  double foldedDividends_ = 0;
+  bool hasFoldedDividends_ = false;
   double withholdingTotal_ = 0;
   double taxableBasisTotal_ = 0;
   double retirementDistributionTotal_ = 0;
   double earlyDistributionTotal_ = 0;
   bool isSettled_ = false;
-  CachedUsaIncomeBreakdown breakdownCache_;
-  // The flat taxable income of the year's records, kept until the next record arrives.
-  std::optional<double> flatTaxableIncomeCache_;
-  // The kind of the calculator the last preview priced with.
-  TaxCalculatorKind previewCalculatorKind_;
+  // What the year's calculator worked out of the records so far.
+  TaxYearRecordsMemory recordsMemory_;
 };
 
 // One tax processor per calendar year of a run, made on first use.
@@ -325,9 +309,10 @@ class TaxProcessorManager {
   void recordTaxDeferredDistribution(const DateTime& time, size_t accountPlace, TaxDeferredDistributionKind kind,
                                      double amount);
   TaxCalculatorPtr calculatorFor(int64_t year) const { return params_.calculatorForYear(year); }
-  // The year's US calculator and breakdown so far; both null without records, withholding or a
-  // query for the year, or when its calculator is not the US one. Makes no processor.
-  UsaBreakdownPreview usaBreakdownPreview(int64_t year);
+  // The year's calculator and the room it sees below the top of the federal bracket of
+  // `targetRate`; none without records, withholding or a query for the year, or when its
+  // calculator has no brackets. Makes no processor.
+  std::optional<YearBracketRoom> ordinaryBracketRoom(int64_t year, double targetRate);
   const TaxCalculatorPtr& defaultCalculator() const { return params_.defaultCalculator; }
   // The working copies of the run's holdings that previews and conversion candidates share.
   RunStateScratch& scratch() { return scratch_; }

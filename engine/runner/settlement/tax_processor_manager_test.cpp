@@ -1605,10 +1605,19 @@ class UsTaxProcessorTest : public TaxProcessorTest {
             testing::federalPackJson(2030, {{"early_distribution_tax", {{"rate", 0.1}}},
                                             {"retirement", {{"traditional_401k", {{"limit", 23500}}}}}})}) {
     const UserAccountContext household{.users = {{"ana", std::nullopt, 1990, 1}}, .primaryUserId = "ana"};
-    calculator = packs.calculator(TaxContext::fromUserAccountContext(household).copyWith({.taxYear = 2030}));
+    us = packs.calculator(TaxContext::fromUserAccountContext(household).copyWith({.taxYear = 2030}));
+    calculator = us;
+  }
+
+  // The breakdown the US calculator `us` reads of the year 2030's records, as the year's
+  // previews would have it read.
+  static UsaIncomeBreakdownPtr breakdownOf(TaxProcessorManager& taxes, const UsTaxRulePackCalculator& us) {
+    TaxProcessor& year = taxes.forYear(2030);
+    return us.yearBreakdown(year.yearRecords(), year.recordsMemory());
   }
 
   testing::UsCalculatorFixture packs;
+  std::shared_ptr<const UsTaxRulePackCalculator> us;
 };
 
 TEST_F(UsTaxProcessorTest, TheYearsRecordsBecomeTheBreakdownUntilTheNextRecord) {
@@ -1616,16 +1625,17 @@ TEST_F(UsTaxProcessorTest, TheYearsRecordsBecomeTheBreakdownUntilTheNextRecord) 
   record(salary(1000));
   TaxProcessorManager& taxes = manager();
 
-  const UsaIncomeBreakdownPtr first = taxes.usaBreakdownPreview(2030).breakdown;
+  const UsaIncomeBreakdownPtr first = breakdownOf(taxes, *us);
   ASSERT_TRUE(first);
   EXPECT_DOUBLE_EQ(first->ordinaryIncome(), 2000);
-  EXPECT_EQ(taxes.usaBreakdownPreview(2030).breakdown, first);  // kept while nothing arrives
+  EXPECT_EQ(breakdownOf(taxes, *us), first);  // kept while nothing arrives
   record(salary(500));
-  EXPECT_DOUBLE_EQ(taxes.usaBreakdownPreview(2030).breakdown->ordinaryIncome(), 2500);
-  EXPECT_FALSE(taxes.usaBreakdownPreview(2031).breakdown);  // no record, no processor
+  EXPECT_DOUBLE_EQ(breakdownOf(taxes, *us)->ordinaryIncome(), 2500);
+  EXPECT_TRUE(taxes.ordinaryBracketRoom(2030, 0.1));
+  EXPECT_FALSE(taxes.ordinaryBracketRoom(2031, 0.1));  // no record, no processor
 
   calculator = SimpleFlatTaxCalculator::shared();
-  EXPECT_FALSE(taxes.usaBreakdownPreview(2030).breakdown);
+  EXPECT_FALSE(taxes.ordinaryBracketRoom(2030, 0.1));
 }
 
 // Without texts the breakdown still tells the wages' owner and source, the flagged investment
@@ -1641,7 +1651,7 @@ TEST_F(UsTaxProcessorTest, AYearWithoutTextsBreaksItsIncomeDownAsItsRecordsWould
     record(taxes, taxableGain(4000, "h_capital_gain_from_sale_short_term"));
     record(taxes, taxableGain(7000, "h_capital_gain_2030"));
 
-    const UsaIncomeBreakdownPtr breakdown = taxes.usaBreakdownPreview(2030).breakdown;
+    const UsaIncomeBreakdownPtr breakdown = breakdownOf(taxes, *us);
 
     ASSERT_TRUE(breakdown);
     EXPECT_DOUBLE_EQ(breakdown->ordinaryIncome(), 20000 + 3000 + 4000);
@@ -1669,7 +1679,7 @@ TEST_F(UsTaxProcessorTest, AYearWithoutTextsLeavesTinyDividendsOutOfItsBreakdown
     record(taxes, dividendOf(500, TaxTreatment::taxDeferred));
     record(taxes, dividendOf(250, TaxTreatment::unknown));
 
-    const UsaIncomeBreakdownPtr breakdown = taxes.usaBreakdownPreview(2030).breakdown;
+    const UsaIncomeBreakdownPtr breakdown = breakdownOf(taxes, *us);
 
     ASSERT_TRUE(breakdown);
     EXPECT_EQ(breakdown->qualifiedDividends(), 1250);
@@ -1685,12 +1695,13 @@ TEST_F(UsTaxProcessorTest, ACalculatorThatNamesDividendsKeepsTheirTexts) {
     SCOPED_TRACE(named);
     TaxContext context = packs.calculator(testing::singleFilerContext(2030))->context();
     if (named) context.nonQualifiedDividendEntityIds.insert("b_stock_0_dividend");
-    calculator = packs.calculator(context);
+    us = packs.calculator(context);
+    calculator = us;
     params.defaultCalculator = calculator;
     TaxProcessorManager taxes(params);
     record(taxes, taxableDividend(1000));
 
-    const UsaIncomeBreakdownPtr breakdown = taxes.usaBreakdownPreview(2030).breakdown;
+    const UsaIncomeBreakdownPtr breakdown = breakdownOf(taxes, *us);
 
     ASSERT_TRUE(breakdown);
     EXPECT_DOUBLE_EQ(breakdown->nonQualifiedDividends(), named ? 1000 : 0);
@@ -1710,12 +1721,12 @@ TEST_F(UsTaxProcessorTest, TheKeptBreakdownFollowsTheDividendIdsOfTheYearsCalcul
   record(taxes, taxableDividend(1000));
 
   const struct {
-    TaxCalculatorPtr calculator;
+    std::shared_ptr<const UsTaxRulePackCalculator> calculator;
     double nonQualified;
   } calls[] = {{unnamed, 0}, {named, 1000}, {unnamed, 0}, {named, 1000}};
   for (const auto& call : calls) {
     calculator = call.calculator;
-    const UsaIncomeBreakdownPtr breakdown = taxes.usaBreakdownPreview(2030).breakdown;
+    const UsaIncomeBreakdownPtr breakdown = breakdownOf(taxes, *call.calculator);
     ASSERT_TRUE(breakdown);
     EXPECT_DOUBLE_EQ(breakdown->nonQualifiedDividends(), call.nonQualified);
     EXPECT_DOUBLE_EQ(breakdown->qualifiedDividends(), 1000 - call.nonQualified);
@@ -1739,12 +1750,12 @@ TEST_F(UsTaxProcessorTest, ALaterRunDoesNotSeeTheBreakdownAnEarlierRunOnTheThrea
   {
     TaxProcessorManager earlier(params);
     earlier.consumeAction(RecordPeriodIncome(salary(50000)), DateTime::utc(2030, 6, 30));
-    ASSERT_DOUBLE_EQ(earlier.usaBreakdownPreview(2030).breakdown->ordinaryIncome(), 50000);
+    ASSERT_DOUBLE_EQ(breakdownOf(earlier, *us)->ordinaryIncome(), 50000);
   }
   TaxProcessorManager later(params);
   later.recordWithholding(DateTime::utc(2030, 6, 30), 100);  // opens the year without a record
 
-  EXPECT_DOUBLE_EQ(later.usaBreakdownPreview(2030).breakdown->ordinaryIncome(), 0);
+  EXPECT_DOUBLE_EQ(breakdownOf(later, *us)->ordinaryIncome(), 0);
 }
 
 TEST_F(UsTaxProcessorTest, AnEarlyDistributionThatPaysTheTaxOwesTheAdditionalTax) {

@@ -11,7 +11,7 @@ std::vector<EntityPtr> UsTaxLiabilityQuote::materialize(bool withDetails) const 
   return calculator->calculateSettlementFromBreakdown(*breakdown, time, output).entities;
 }
 
-UsTaxExpenseFigures UsTaxLiabilityQuote::materializeFigures() const {
+TaxExpenseFigures UsTaxLiabilityQuote::materializeFigures() const {
   return calculator->calculateSettlementFromBreakdown(*breakdown, time, UsTaxEntityOutput::withExpenseFigures)
       .expenseFigures;
 }

@@ -11,9 +11,10 @@
 #include "engine/state/entity.h"
 #include "engine/state/tax_filing_status.h"
 #include "engine/tax/capital_loss_carryforward.h"
+#include "engine/tax/federal_ordinary_bracket_room_preview.h"
 #include "engine/tax/irmaa_assessment_status.h"
+#include "engine/tax/tax_expense_figure.h"
 #include "engine/tax/us/us_tax_entity_output.h"
-#include "engine/tax/us/us_tax_expense_figure.h"
 #include "engine/tax/us/usa_income_breakdown.h"
 
 // The intermediate figures of the United States calculator. Plain values: a calculator builds
@@ -84,9 +85,9 @@ struct FederalTaxComputation {
 // The result of the federal, the state or the local step.
 struct TaxEntityCalculation {
   double totalLiability = 0;
-  double irmaaSurcharge = 0;           // federal only
-  std::vector<EntityPtr> entities;     // empty when entities are not built
-  UsTaxExpenseFigures expenseFigures;  // empty unless expenses are kept as figures
+  double irmaaSurcharge = 0;         // federal only
+  std::vector<EntityPtr> entities;   // empty when entities are not built
+  TaxExpenseFigures expenseFigures;  // empty unless expenses are kept as figures
   CapitalLossCarryforward stateCapitalLossCarryforward;
   double stateTaxableIncome = 0;
   double stateIncomeTax = 0;
@@ -107,7 +108,7 @@ struct UsTaxLiabilityFigures {
 struct UsTaxCalculationResult {
   UsTaxLiabilityFigures figures;
   std::vector<EntityPtr> entities;
-  UsTaxExpenseFigures expenseFigures;
+  TaxExpenseFigures expenseFigures;
 };
 
 class UsTaxRulePackCalculator;
@@ -124,7 +125,7 @@ struct UsTaxLiabilityQuote {
   DateTime time;
 
   std::vector<EntityPtr> materialize(bool withDetails) const;
-  UsTaxExpenseFigures materializeFigures() const;
+  TaxExpenseFigures materializeFigures() const;
 };
 
 // Months each household member counts for Medicare in a year.
@@ -159,13 +160,6 @@ struct SeniorDeductionParams {
   double phaseoutRate = 0;
   double phaseoutThreshold = 0;
   double eligibleCount = 0;
-};
-
-struct FederalOrdinaryBracketRoomPreview {
-  double targetRate = 0;
-  double currentTaxableOrdinaryIncome = 0;
-  std::optional<double> projectedTargetBracketCeiling;  // infinity for an open top
-  double bracketRoom = 0;
 };
 
 }  // namespace kestrova::engine

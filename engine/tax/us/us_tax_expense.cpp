@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/state/expense.h"
-#include "engine/tax/us/us_tax_expense_figure.h"
+#include "engine/tax/tax_expense_figure.h"
 
 namespace kestrova::engine {
 
@@ -20,7 +20,7 @@ EntityPtr usTaxExpense(const TaxRulePack& pack, std::string_view component, TaxF
   name.reserve(descriptor.label.size() + yearText.size() + 1);
   name.append(descriptor.label).append(" ").append(yearText);
   // Made before the parameters, so that building them throws nowhere (GCC 12 warns otherwise).
-  std::string id = usTaxExpenseId(descriptor.idPrefix, filingStatus, year);
+  std::string id = taxExpenseId(descriptor.idPrefix, filingStatus, year);
   std::optional<std::string> notes = details.is_null() ? std::nullopt : std::optional<std::string>(details.dump());
   return std::make_shared<Expense>(ExpenseParams{
       .flow = {.id = std::move(id),

@@ -8,6 +8,7 @@
 #include "engine/tax/us/us_local_income_tax.h"
 #include "engine/tax/us/us_state_income_tax.h"
 #include "engine/tax/us/us_year_tax_calculators.h"
+#include "engine/tax/us/usa_income_record_fold.h"
 
 namespace kestrova::engine {
 namespace {
@@ -21,6 +22,39 @@ void append(std::vector<T>& list, const std::vector<T>& more) {
 void append(UsTaxCalculationResult& result, const TaxEntityCalculation& step) {
   append(result.entities, step.entities);
   append(result.expenseFigures.expenses, step.expenseFigures.expenses);
+}
+
+UsTaxEntityOutput usOutputOf(TaxSettlementOutput output) {
+  switch (output) {
+    case TaxSettlementOutput::figuresOnly: return UsTaxEntityOutput::figuresOnly;
+    case TaxSettlementOutput::withExpenseFigures: return UsTaxEntityOutput::withExpenseFigures;
+    case TaxSettlementOutput::withBareEntities: return UsTaxEntityOutput::withBareEntities;
+  }
+  return UsTaxEntityOutput::figuresOnly;
+}
+
+TaxSettlementQuote quoteOfFigures(const UsTaxLiabilityFigures& figures) {
+  return {.totalLiability = figures.totalLiability,
+          .irmaaSurcharge = figures.irmaaSurcharge,
+          .taxableOrdinaryIncome = figures.taxableOrdinaryIncome,
+          .federalAgi = figures.federalAgi,
+          .federalCapitalGainOrLoss = figures.federalCapitalGainOrLoss,
+          .capitalLossCarryforward = figures.capitalLossCarryforward,
+          .stateCapitalLossCarryforwardRegion = figures.stateCapitalLossCarryforwardRegion,
+          .stateCapitalLossCarryforward = figures.stateCapitalLossCarryforward};
+}
+
+// The breakdown a quote of this calculator was priced on.
+const UsaIncomeBreakdown& breakdownOf(const TaxSettlementQuote& quote) {
+  return *static_cast<const UsaIncomeBreakdown*>(quote.basis.get());
+}
+
+bool sameIds(const EntityIdSet& kept, const EntityIdSet& current) {
+  if (kept.size() != current.size()) return false;
+  for (const std::string& id : current) {
+    if (!kept.contains(id)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -94,6 +128,71 @@ UsTaxCalculationResult UsTaxRulePackCalculator::calculateSettlementFromBreakdown
                                                                                  const DateTime& time,
                                                                                  UsTaxEntityOutput output) const {
   return evaluate(breakdown, time, output);
+}
+
+TaxSettlementQuote UsTaxRulePackCalculator::quoteSettlement(const TaxSettlementRequest& request) const {
+  const TaxSettlementInput& input = request.input;
+  UsaIncomeBreakdownPtr breakdown =
+      yearBreakdown(request.records, request.memory)
+          ->withSettlementAdjustments(input.additionalOrdinaryIncome + input.fundingOrdinaryIncome,
+                                      {.shortTermCapitalGain = input.shortTermGain,
+                                       .longTermCapitalGain = input.longTermGain,
+                                       .earlyDistributionIncome = input.fundingEarlyDistribution});
+  std::shared_ptr<const UsTaxRulePackCalculator> contributed;
+  if (request.contribution.isMade()) {
+    contributed = withContribution(*request.contribution.userId, request.contribution.amount);
+  }
+  const UsTaxRulePackCalculator& pricing = contributed ? *contributed : *this;
+  UsTaxCalculationResult result = pricing.evaluate(*breakdown, request.time, usOutputOf(request.output));
+  TaxSettlementQuote quote = quoteOfFigures(result.figures);
+  if (request.output == TaxSettlementOutput::withExpenseFigures) {
+    quote.expenseFigures = std::move(result.expenseFigures);
+  } else if (request.output == TaxSettlementOutput::withBareEntities) {
+    quote.taxEntities = std::move(result.entities);
+  }
+  quote.basis = std::move(breakdown);
+  quote.pricedBy = std::move(contributed);
+  return quote;
+}
+
+std::vector<EntityPtr> UsTaxRulePackCalculator::settlementEntities(const TaxSettlementQuote& quote,
+                                                                   const DateTime& time, bool withDetails) const {
+  const UsTaxEntityOutput output = withDetails ? UsTaxEntityOutput::withEntities : UsTaxEntityOutput::withBareEntities;
+  return evaluate(breakdownOf(quote), time, output).entities;
+}
+
+TaxExpenseFigures UsTaxRulePackCalculator::settlementExpenseFigures(const TaxSettlementQuote& quote,
+                                                                    const DateTime& time) const {
+  return evaluate(breakdownOf(quote), time, UsTaxEntityOutput::withExpenseFigures).expenseFigures;
+}
+
+std::optional<FederalOrdinaryBracketRoomPreview> UsTaxRulePackCalculator::ordinaryBracketRoom(
+    const TaxYearRecords& records, TaxYearRecordsMemory& memory, int64_t year, double targetRate) const {
+  return federalOrdinaryBracketRoom(context_, taxYearFor(year), *yearBreakdown(records, memory), targetRate);
+}
+
+UsaIncomeBreakdownPtr UsTaxRulePackCalculator::yearBreakdown(const TaxYearRecords& records,
+                                                             TaxYearRecordsMemory& memory) const {
+  // Only this calculator keeps a digest in a year's memory: it is a breakdown.
+  const bool sameSets = sameIds(memory.nonQualifiedDividendIds, context_.nonQualifiedDividendEntityIds) &&
+                        sameIds(memory.section199aDividendIds, context_.section199aQualifiedDividendEntityIds);
+  if (memory.digest && sameSets) return std::static_pointer_cast<const UsaIncomeBreakdown>(memory.digest);
+  if (!sameSets) {
+    memory.nonQualifiedDividendIds = context_.nonQualifiedDividendEntityIds;
+    memory.section199aDividendIds = context_.section199aQualifiedDividendEntityIds;
+  }
+  UsaIncomeBreakdownPtr breakdown = UsaIncomeRecordFold::ofYear(records, context_.nonQualifiedDividendEntityIds,
+                                                                context_.section199aQualifiedDividendEntityIds);
+  memory.digest = breakdown;
+  return breakdown;
+}
+
+std::shared_ptr<const UsTaxRulePackCalculator> UsTaxRulePackCalculator::withContribution(const std::string& userId,
+                                                                                         double amount) const {
+  RetirementContributions contributions = context_.perUserRetirementContributions;
+  contributions[userId][RetirementContributionType::traditional401k] += amount;
+  return std::make_shared<const UsTaxRulePackCalculator>(
+      context_.copyWith({.perUserRetirementContributions = std::move(contributions)}), law_);
 }
 
 FederalOrdinaryBracketRoomPreview UsTaxRulePackCalculator::previewAdditionalOrdinaryIncomeToBracketTop(

@@ -80,6 +80,21 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
       const UsaIncomeBreakdown& breakdown, const DateTime& time,
       UsTaxEntityOutput output = UsTaxEntityOutput::withBareEntities) const;
 
+  // The trial priced over the breakdown of the year's records with the trial's additions, by a
+  // calculator of this one's context with the trial's contribution added when it made one.
+  TaxSettlementQuote quoteSettlement(const TaxSettlementRequest& request) const override;
+  std::vector<EntityPtr> settlementEntities(const TaxSettlementQuote& quote, const DateTime& time,
+                                            bool withDetails) const override;
+  TaxExpenseFigures settlementExpenseFigures(const TaxSettlementQuote& quote, const DateTime& time) const override;
+  bool keepsExpenseFigures() const override { return true; }
+  bool remembersQuotes() const override { return true; }
+  std::optional<FederalOrdinaryBracketRoomPreview> ordinaryBracketRoom(const TaxYearRecords& records,
+                                                                       TaxYearRecordsMemory& memory, int64_t year,
+                                                                       double targetRate) const override;
+  // The breakdown of the year's records, kept in `memory` until another record arrives or the
+  // memory's dividend id sets are not this calculator's.
+  UsaIncomeBreakdownPtr yearBreakdown(const TaxYearRecords& records, TaxYearRecordsMemory& memory) const;
+
   // How much more ordinary income fits below the top of the federal bracket of `targetRate`.
   FederalOrdinaryBracketRoomPreview previewAdditionalOrdinaryIncomeToBracketTop(
       const std::shared_ptr<const UsaIncomeBreakdown>& breakdown, int64_t year, double targetRate) const;
@@ -96,6 +111,9 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
   void keepLawOfContext();
   UsTaxCalculationResult evaluate(const UsaIncomeBreakdown& breakdown, const DateTime& time,
                                   UsTaxEntityOutput output) const;
+  // A calculator of this one's context with `amount` more traditional 401(k) contributions for
+  // `userId`. It shares the year's law: the contributions leave the inflation as it is.
+  std::shared_ptr<const UsTaxRulePackCalculator> withContribution(const std::string& userId, double amount) const;
   // The year's pack and household figures, built on first use.
   const UsTaxYear& taxYearFor(int64_t year) const;
   // The pack of the context's region for the year, kept on first use.

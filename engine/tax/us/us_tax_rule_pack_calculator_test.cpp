@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/base/errors.h"
 #include "engine/state/casting.h"
@@ -288,12 +290,12 @@ TEST(UsTaxRulePackCalculatorTest, ExpenseFiguresStandForTheBareEntitiesOneForOne
   const UsTaxCalculationResult bare = calculator->calculateSettlementFromBreakdown(*breakdown, taxEvent);
   const UsTaxCalculationResult kept =
       calculator->calculateSettlementFromBreakdown(*breakdown, taxEvent, UsTaxEntityOutput::withExpenseFigures);
-  const UsTaxExpenseFigures quoted =
+  const TaxExpenseFigures quoted =
       calculator->calculateSettlementQuoteFromBreakdown(breakdown, taxEvent).materializeFigures();
   EXPECT_TRUE(kept.entities.empty());
   EXPECT_EQ(kept.figures.totalLiability, bare.figures.totalLiability);
 
-  for (const UsTaxExpenseFigures* figures : {&kept.expenseFigures, &quoted}) {
+  for (const TaxExpenseFigures* figures : {&kept.expenseFigures, &quoted}) {
     ASSERT_EQ(figures->entityCount(), bare.entities.size());
     ASSERT_TRUE(figures->federalComputation);
     size_t next = 0;
@@ -304,7 +306,7 @@ TEST(UsTaxRulePackCalculatorTest, ExpenseFiguresStandForTheBareEntitiesOneForOne
         EXPECT_EQ(figures->federalComputation->marginalOrdinaryRate, computation->fields.marginalOrdinaryRate);
         continue;
       }
-      const UsTaxExpenseFigure& figure = figures->expenses.at(next++);
+      const TaxExpenseFigure& figure = figures->expenses.at(next++);
       EXPECT_EQ(figure.id(), entity->id);
       EXPECT_EQ(figure.amount, entity->value);
       EXPECT_EQ(figure.type, dynCast<Expense>(entity.get())->type);
@@ -381,6 +383,80 @@ TEST(UsTaxRulePackCalculatorTest, BracketRoomCountsTheBenefitsTheExtraIncomeMake
   EXPECT_DOUBLE_EQ(room.currentTaxableOrdinaryIncome, 22500);
   EXPECT_EQ(room.projectedTargetBracketCeiling, 40000);
   EXPECT_NEAR(room.bracketRoom, 18900 / 1.85, 0.001);
+}
+
+// A settlement's trials priced through the calculator's interface on a year of 20,000 of wages,
+// under a pack taxing a single filer 10 % to 10,000 and 20 % to 40,000, with 10 % more on early
+// distributions and a 401(k) limit of 23,500.
+TEST(UsTaxRulePackCalculatorTest, PricesASettlementsTrialsOnTheYearsRecordsAndWhatTheTrialsAdd) {
+  UsCalculatorFixture fixture(
+      std::vector<Json>{federalPackJson(2030, {{"early_distribution_tax", {{"rate", 0.1}}},
+                                               {"retirement", {{"traditional_401k", {{"limit", 23500}}}}}})});
+  const UserAccountContext household{.users = {{"ana", std::nullopt, 1990, 1}}, .primaryUserId = "ana"};
+  const auto calculator = fixture.calculator(TaxContext::fromUserAccountContext(household).copyWith({.taxYear = 2030}));
+  const DateTime time = DateTime::utc(2030, 12, 31, 23, 59, 59, 888);
+  const TaxableRecord wages{
+      .id = "job",
+      .name = "Job",
+      .amount = 20000,
+      .entityType = EntityType::income,
+      .taxTreatment = TaxTreatment::taxable,
+      .time = time,
+      .metadata = {{"incomeType", "salary"}, {"socialSecuritySourceId", "job"}, {"ownerId", "ana"}}};
+  const std::vector<TaxableSum> loose{TaxableSum(TaxableFlow::of(wages), nullptr, time, std::nullopt)};
+  const TaxYearRecords records{.looseSums = loose};
+  const std::string ana = "ana";
+  const struct {
+    const char* name;
+    TaxSettlementInput input;
+    TaxSettlementContribution contribution;
+    double liability;
+    double taxableOrdinaryIncome;
+  } cases[] = {
+      {"the records alone", {}, {}, 3000, 20000},  // 1,000 + 2,000
+      {"extra income and a draw", {.additionalOrdinaryIncome = 4000, .fundingOrdinaryIncome = 6000}, {}, 5000, 30000},
+      // 5,000 as above and 10 % of the early 10,000.
+      {"an early draw", {.fundingOrdinaryIncome = 10000, .fundingEarlyDistribution = 10000}, {}, 6000, 30000},
+      // 1,000 + 1,000 on the wages less the deferral.
+      {"a deferral into the 401(k)", {}, {.userId = &ana, .amount = 5000}, 2000, 15000},
+  };
+  TaxYearRecordsMemory memory;
+  for (const auto& c : cases) {
+    for (const TaxSettlementOutput output : {TaxSettlementOutput::figuresOnly, TaxSettlementOutput::withBareEntities,
+                                             TaxSettlementOutput::withExpenseFigures}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(output)));
+      TaxSettlementQuote quote = calculator->quoteSettlement({.records = records,
+                                                              .memory = memory,
+                                                              .input = c.input,
+                                                              .contribution = c.contribution,
+                                                              .output = output,
+                                                              .time = time});
+
+      EXPECT_NEAR(quote.totalLiability, c.liability, 1e-9);
+      ASSERT_TRUE(quote.taxableOrdinaryIncome);
+      EXPECT_NEAR(*quote.taxableOrdinaryIncome, c.taxableOrdinaryIncome, 1e-9);
+      EXPECT_EQ(quote.pricedBy != nullptr, c.contribution.isMade());
+      EXPECT_EQ(quote.taxEntities.has_value(), output == TaxSettlementOutput::withBareEntities);
+      EXPECT_EQ(quote.expenseFigures.has_value(), output == TaxSettlementOutput::withExpenseFigures);
+      // Made later by the calculator that priced the trial, its entities and figures add up to it.
+      const TaxCalculator& pricedBy = quote.pricedBy ? *quote.pricedBy : *calculator;
+      double entitiesSum = 0;
+      for (const EntityPtr& tax :
+           quote.taxEntities ? *quote.taxEntities : pricedBy.settlementEntities(quote, time, true)) {
+        entitiesSum += tax->value;
+      }
+      EXPECT_NEAR(entitiesSum, c.liability, 1e-9);
+      double figuresSum = 0;
+      for (const TaxExpenseFigure& expense :
+           (quote.expenseFigures ? *quote.expenseFigures : pricedBy.settlementExpenseFigures(quote, time)).expenses) {
+        figuresSum += expense.amount;
+      }
+      EXPECT_NEAR(figuresSum, c.liability, 1e-9);
+    }
+  }
+  // The wages' breakdown, kept for the year's later trials.
+  ASSERT_TRUE(memory.digest);
+  EXPECT_EQ(calculator->yearBreakdown(records, memory)->ordinaryIncome(), 20000);
 }
 
 }  // namespace

@@ -63,4 +63,22 @@ UsaIncomeBreakdownPtr UsaIncomeRecordFold::finish(double retirementDistributions
   return UsaIncomeBreakdown::fromTotals(std::move(totals_));
 }
 
+UsaIncomeBreakdownPtr UsaIncomeRecordFold::ofYear(const TaxYearRecords& records,
+                                                  const EntityIdSet& nonQualifiedDividendIds,
+                                                  const EntityIdSet& section199aDividendIds) {
+  UsaIncomeRecordFold fold(nonQualifiedDividendIds, section199aDividendIds);
+  const bool namesDividends = !nonQualifiedDividendIds.empty() || !section199aDividendIds.empty();
+  for (size_t place = 0; place < records.looseSums.size(); ++place) {
+    const TaxableSum& sum = records.looseSums[place];
+    if (place == records.foldedDividendsPlace && !namesDividends) {
+      if (records.hasFoldedDividends) fold.addUnnamedDividends(records.foldedDividends);
+      continue;
+    }
+    // A calculator that names dividends asks the folded sum for its id, which it has not.
+    fold.add(sum.flow(), [&sum] { return sum.id(); });
+  }
+  for (const TaxableSum& sum : records.bucketSums) fold.add(sum.flow(), [&sum] { return sum.id(); });
+  return std::move(fold).finish(records.retirementDistributions, records.earlyDistributions);
+}
+
 }  // namespace kestrova::engine

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cmath>
 #include <string>
 
 #include "engine/base/function_ref.h"
 #include "engine/tax/tax_context.h"
+#include "engine/tax/tax_year_records.h"
 #include "engine/tax/taxable_flow.h"
 #include "engine/tax/taxable_record.h"
 #include "engine/tax/us/usa_income_breakdown.h"
@@ -28,9 +28,12 @@ class UsaIncomeRecordFold {
   // would not have passed over.
   void addUnnamedDividends(double amount);
   // Whether add() passes over a counting flow of `amount`.
-  static bool passesOver(double amount) { return amount == 0 || std::abs(amount) < 1e-9; }
+  static bool passesOver(double amount) { return isNegligibleTaxAmount(amount); }
   // The distributions out of tax-deferred accounts are the year's running totals, not the records'.
   UsaIncomeBreakdownPtr finish(double retirementDistributions, double earlyDistributionIncome) &&;
+  // The breakdown of a year's records, its dividends named by the two id sets.
+  static UsaIncomeBreakdownPtr ofYear(const TaxYearRecords& records, const EntityIdSet& nonQualifiedDividendIds,
+                                      const EntityIdSet& section199aDividendIds);
 
  private:
   const EntityIdSet& nonQualifiedDividendIds_;

@@ -4,6 +4,9 @@
 
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "engine/base/errors.h"
 
 namespace kestrova::engine {
 namespace {
@@ -77,6 +80,36 @@ TEST(UsaIncomeRecordFoldTest, AnIncomeWithoutASourceIsItsOwnSourceAndUnknownType
   EXPECT_TRUE(b->earnedIncomeForSocialSecurityByOwner().empty());
   EXPECT_DOUBLE_EQ(*b->incomeTypeAmounts().find(IncomeType::customIncome), 10);
   EXPECT_DOUBLE_EQ(b->netInvestmentIncomeFromIncomes(), 10);
+}
+
+TaxableSum looseSumOf(const TaxableRecord& record) {
+  return TaxableSum(TaxableFlow::of(record), nullptr, record.time, std::nullopt);
+}
+
+// A year without texts folds its counting dividends into one loose sum as they come, and hands
+// their sum without the negligible ones in its place: that sum is the year's dividends, the
+// loose sum's own amount is not. A calculator that names dividends cannot read such a year.
+TEST(UsaIncomeRecordFoldTest, AYearsFoldedDividendsStandInForTheirLooseSum) {
+  const std::vector<TaxableSum> loose{looseSumOf(recordOf(EntityType::dividend, "", 1000 + 1e-10)),
+                                      looseSumOf(recordOf(EntityType::interest, "", 30))};
+  const TaxYearRecords records{.looseSums = loose,
+                               .foldedDividendsPlace = 0,
+                               .foldedDividends = 1000,
+                               .hasFoldedDividends = true,
+                               .retirementDistributions = 5000,
+                               .earlyDistributions = 1200};
+  const EntityIdSet none;
+
+  const UsaIncomeBreakdownPtr b = UsaIncomeRecordFold::ofYear(records, none, none);
+
+  EXPECT_EQ(b->qualifiedDividends(), 1000);
+  EXPECT_EQ(b->taxableInterest(), 30);
+  EXPECT_EQ(b->retirementDistributions(), 5000);
+  EXPECT_EQ(b->earlyDistributionIncome(), 1200);
+
+  EntityIdSet naming;
+  naming.insert("fund_dividend");
+  EXPECT_THROW(UsaIncomeRecordFold::ofYear(records, naming, none), StateError);
 }
 
 }  // namespace

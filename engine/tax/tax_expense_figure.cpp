@@ -1,8 +1,8 @@
-#include "engine/tax/us/us_tax_expense_figure.h"
+#include "engine/tax/tax_expense_figure.h"
 
 namespace kestrova::engine {
 
-std::string usTaxExpenseId(std::string_view idPrefix, TaxFilingStatus filingStatus, int64_t year) {
+std::string taxExpenseId(std::string_view idPrefix, TaxFilingStatus filingStatus, int64_t year) {
   const std::string yearText = std::to_string(year);
   const std::string_view status = configKey(filingStatus);
   // Allocated once: settlements that keep their expenses make several a year.

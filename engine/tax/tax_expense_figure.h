@@ -14,26 +14,26 @@
 namespace kestrova::engine {
 
 // The id of a tax component's expense of a year: "<idPrefix>_<status key>_<year>".
-std::string usTaxExpenseId(std::string_view idPrefix, TaxFilingStatus filingStatus, int64_t year);
+std::string taxExpenseId(std::string_view idPrefix, TaxFilingStatus filingStatus, int64_t year);
 
-// What a summary reads of the expense usTaxExpense would make, kept in its place by a run whose
-// results show no tax entity: the expense's id would be "<idPrefix>_<status key>_<year>".
+// What a summary reads of a tax component's expense, kept in its place by a run whose results
+// show no tax entity: the expense's id would be "<idPrefix>_<status key>_<year>".
 // `idPrefix` is the pack's descriptor's, which lives as long as the set-up's law.
-struct UsTaxExpenseFigure {
+struct TaxExpenseFigure {
   std::string_view idPrefix;
   TaxFilingStatus filingStatus = TaxFilingStatus::single;
   int64_t year = 0;
   double amount = 0;
   ExpenseType type = ExpenseType::customExpense;
 
-  std::string id() const { return usTaxExpenseId(idPrefix, filingStatus, year); }
+  std::string id() const { return taxExpenseId(idPrefix, filingStatus, year); }
 };
 
 // A year's tax expenses as figures, in the order their entities would come, and the fields of
 // the federal computation entity that would come among them (held apart: every evaluation and
 // settlement preview carries these figures, nearly always without the fields).
-struct UsTaxExpenseFigures {
-  std::vector<UsTaxExpenseFigure> expenses;
+struct TaxExpenseFigures {
+  std::vector<TaxExpenseFigure> expenses;
   std::shared_ptr<const FederalTaxComputationFields> federalComputation;
 
   // How many entities the figures stand for.
