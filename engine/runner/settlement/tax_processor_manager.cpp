@@ -267,7 +267,6 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
                                                             const TaxCalculatorPtr& calculatorOverride) {
   const TaxCalculatorPtr calculator = calculatorOverride ? calculatorOverride : this->calculator();
   const double extraIncome = additionalOrdinaryIncome > kMoneyTolerance ? additionalOrdinaryIncome : 0;
-  const TaxYearRecords records = yearRecords();
   // At most one entry per iteration, for a calculator whose quotes are worth it.
   const bool remembersQuotes = calculator->remembersQuotes();
   SettlementQuoteMemo memo;
@@ -294,6 +293,8 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
     if (memoizable) {
       if (std::optional<TaxSettlementQuote> earlier = memo.recall(input, current)) return std::move(*earlier);
     }
+    // Viewed anew at every trial: the view looks into the year's sums as they stand.
+    const TaxYearRecords records = yearRecords();
     const TaxSettlementRequest request{
         .records = records,
         .memory = recordsMemory_,
