@@ -170,14 +170,14 @@ void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& 
   }
   const std::string* knownAccount = run.accounts().accountIdByEntityId.find(payout.id);
   if (knownAccount == nullptr || *knownAccount != *accountId) run.registerRuntimeHolding(payout.id, *accountId);
-  run.runtimeCashEntityIds().insert(payout.id);
-  const std::optional<EntityHandle> existing = state.entities.cashHandleOf(payout.id);
+  const EntityHandle handle = state.entities.handles().intern(payout.id);
+  run.runtimeCash().insert(handle);
+  const std::optional<EntityHandle> existing = state.entities.cashHandleAt(handle);
   if (existing && hasCashInterestAssumption(run, instant)) {
     advanceCashEntityTo(run, state, *existing, instant);
   }
   const double balance = (existing ? state.entities.value(*existing) : 0) + payout.value;
-  const EntityHandle handle = state.entities.insertOrAssign(
-      payout.id, std::make_shared<const BasicEntity>(payout.copyWith({.value = balance})));
+  state.entities.insertOrAssign(handle, std::make_shared<const BasicEntity>(payout.copyWith({.value = balance})));
   state.entities.setLastValued(handle, instant);
 }
 

@@ -161,7 +161,7 @@ void creditCash(RunContext& run, RunState& state, const DateTime& time, double a
 void openIncomeCashPool(RunContext& run, RunState& state, const DateTime& time, double value) {
   const EntityHandle handle = state.entities.insertOrAssign(
       incomeCashPoolId, std::make_shared<BasicEntity>(BasicEntity::cash(incomeCashPoolId, "Income Cash Pool", value)));
-  run.runtimeCashEntityIds().insert(incomeCashPoolId);
+  run.runtimeCash().insert(handle);
   state.entities.setLastValued(handle, time);
 }
 

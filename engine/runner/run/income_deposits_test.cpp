@@ -164,7 +164,7 @@ TEST_F(IncomeDepositsTest, WithoutDepositableCashTheIncomeOpensThePool) {
   ASSERT_NE(state_.entity("income_pool"), nullptr);
   EXPECT_EQ(state_.entity("income_pool")->name, "Income Cash Pool");
   EXPECT_DOUBLE_EQ(value("income_pool"), 1000);
-  EXPECT_TRUE(runner_->runtimeCashEntityIds().contains("income_pool"));
+  EXPECT_TRUE(runner_->runtimeCash().contains(*state_.entities.handles().find("income_pool")));
   EXPECT_EQ(lastValuedAt(state_.entities, "income_pool"), incomeTime(2025, 1, 31));
 
   pay(salary, incomeTime(2025, 2, 28), at(2025, 1, 31));
