@@ -23,6 +23,7 @@
 #include "engine/runner/setup/stock_calculator.h"
 #include "engine/runner/state/accrual_span.h"
 #include "engine/runner/state/basic_entity_of_type.h"
+#include "engine/runner/state/dividend_payout_cash.h"
 #include "engine/runner/state/finite_run_figures.h"
 #include "engine/runner/state/preview_accrual_profiles.h"
 #include "engine/state/basic_entity.h"
@@ -36,7 +37,7 @@ namespace {
 // Amounts of a cent or less are not moved, reinvested or given a lot of their own.
 constexpr double tolerance = 0.01;
 
-constexpr DerivedEntityKind payoutKind{"cash_from_dividend", "Cash from Dividend", EntityType::cash,
+constexpr DerivedEntityKind payoutKind{dividendPayoutCashSuffix, "Cash from Dividend", EntityType::cash,
                                        Frequency::monthly};
 constexpr std::string_view payoutIdEnding = "_cash_from_dividend";
 constexpr std::string_view bondInterestIdEnding = "_bond_interest";
@@ -151,10 +152,11 @@ std::optional<std::string> firstCashOfAccount(RunContext& run, const RunState& s
   return std::nullopt;
 }
 
-// Puts a paid-out dividend into cash of the holding's account: an existing cash holding, or
-// else the payout itself becomes one. A holding without an account pays into household cash.
+// Puts a paid-out dividend of the holding under `holdingHandle` into cash of the holding's
+// account: an existing cash holding, or else the payout itself becomes one. A holding without an
+// account pays into household cash.
 void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& instant, const BasicEntity& payout,
-                              const Entity& holding) {
+                              const Entity& holding, EntityHandle holdingHandle) {
   if (!(payout.value > tolerance)) return;
   const auto accountId = resolveAccountIdForEntity(run, holding);
   if (!accountId) {
@@ -170,7 +172,7 @@ void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& 
   }
   const std::string* knownAccount = run.accounts().accountIdByEntityId.find(payout.id);
   if (knownAccount == nullptr || *knownAccount != *accountId) run.registerRuntimeHolding(payout.id, *accountId);
-  const EntityHandle handle = state.entities.handles().intern(payout.id);
+  const EntityHandle handle = state.entities.handles().dividendCash(holdingHandle, payout.id);
   run.runtimeCash().insert(handle);
   const std::optional<EntityHandle> existing = state.entities.cashHandleAt(handle);
   if (existing && hasCashInterestAssumption(run, instant)) {
@@ -227,7 +229,7 @@ class LeanAccrual {
     if (!reinvests && paysDividends) {
       const BasicEntity payout(payoutKind.type, labels().id(payoutKind.suffix), labels().name(payoutKind.label),
                                result.dividends, payoutKind.frequency, entities_.fieldsSource(handle_));
-      creditDividendPayoutCash(run_, state_, time_, payout, *payout.generatedFrom);
+      creditDividendPayoutCash(run_, state_, time_, payout, *payout.generatedFrom, handle_);
       const TaxTreatment treatment = resolveTaxTreatmentForDerived(run_, payout);
       recordIncome(PlanActionCategory::stockGrowth, payoutKind, result.dividends, treatment,
                    run_.flowBucketSlots().dividendPayout(treatment));
@@ -409,7 +411,7 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
     ++derivedCount;
     if (const BasicEntity* payout = basicEntityOfType(&derived, EntityType::cash);
         payout != nullptr && derived.id.ends_with(payoutIdEnding)) {
-      creditDividendPayoutCash(run, state, time, *payout, *advanced);
+      creditDividendPayoutCash(run, state, time, *payout, *advanced, handle);
     }
     keepPeriodDerived(state, results[i], from, time);
     const TaxTreatment treatment = resolveTaxTreatmentForDerived(run, derived);

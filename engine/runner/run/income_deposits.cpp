@@ -160,7 +160,8 @@ void creditCash(RunContext& run, RunState& state, const DateTime& time, double a
 
 void openIncomeCashPool(RunContext& run, RunState& state, const DateTime& time, double value) {
   const EntityHandle handle = state.entities.insertOrAssign(
-      incomeCashPoolId, std::make_shared<BasicEntity>(BasicEntity::cash(incomeCashPoolId, "Income Cash Pool", value)));
+      state.entities.handles().incomeCashPool(),
+      std::make_shared<BasicEntity>(BasicEntity::cash(incomeCashPoolId, "Income Cash Pool", value)));
   run.runtimeCash().insert(handle);
   state.entities.setLastValued(handle, time);
 }
