@@ -161,9 +161,9 @@ TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
 
   const std::string firstKey = state.entities.keys().front();
   ASSERT_NE(firstKey, "growth_stock_0");
-  state.entities.erase(firstKey);
+  eraseEntry(state.entities, firstKey);
   const EntityPtr growth = *state.entities.find("growth_stock_0");
-  state.entities.erase("growth_stock_0");
+  eraseEntry(state.entities, "growth_stock_0");
   state.entities.insertOrAssign("growth_stock_0", growth);
   std::vector<std::pair<std::string, double>> othersBefore;
   for (const auto& [id, entity] : state.entities) {

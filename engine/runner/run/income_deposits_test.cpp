@@ -226,7 +226,7 @@ TEST_F(IncomeDepositsTest, ThePlansPreferredCashIsTheCashTheRunHoldsNow) {
     }
     state_.entities.insertOrAssign("later_cash",
                                    std::make_shared<BasicEntity>(BasicEntity::cash("later_cash", "Later", 100)));
-    if (c.removed != nullptr) state_.entities.erase(c.removed);
+    if (c.removed != nullptr) eraseEntry(state_.entities, c.removed);
     if (c.replacedByStock != nullptr) {
       state_.entities.insertOrAssign(c.replacedByStock, std::make_shared<BasicEntity>(BasicEntity::stock(
                                                             c.replacedByStock, "Stock", 100, Frequency::monthly)));
