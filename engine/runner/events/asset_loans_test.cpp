@@ -67,7 +67,7 @@ class AssetLoansTest : public ::testing::Test {
                      *asset);
   }
 
-  const Asset& asset() const { return static_cast<const Asset&>(*state_.entities.at("asset")); }
+  const Asset& asset() const { return static_cast<const Asset&>(*entityAt(state_.entities, "asset")); }
   std::vector<TaxableRecord> records() { return runner_->taxProcessorManager().forYear(2031).records(); }
 
   testing::TestRun runner_;
@@ -123,7 +123,7 @@ TEST_F(AssetLoansTest, AQuarterPaysItsThreeInstalmentsAsOneDebtExpense) {
 TEST_F(AssetLoansTest, AKeptSnapshotOfTheAssetStillNamesItsOldBalance) {
   const auto car = makeAsset(AssetType::vehicle, 20000, 0.0, carLoan(10000), 10000);
   checkpoint(car);
-  const EntityPtr kept = state_.entities.at("asset");
+  const EntityPtr kept = entityAt(state_.entities, "asset");
   const DateTime nextQuarterEnd = DateTime::utc(2031, 9, 30, 23, 59, 59, 555);
   handleAssetEvent(*runner_, state_, CheckPointEvent(nextQuarterEnd, car, Frequency::quarterly, 555, quarterEnd, {}),
                    *car);

@@ -12,6 +12,7 @@
 
 #include "engine/runner/events/annual_contribution_limit.h"
 #include "engine/runner/loop/auto_investment_test_support.h"
+#include "engine/runner/state/run_entities_test_support.h"
 
 namespace kestrova::engine {
 namespace {
@@ -200,7 +201,7 @@ TEST(AutoInvestmentHandlerTest, NothingInvestedLeavesTheSourceAsItWas) {
                                                          stockAccount("other", T::taxableInvestment, 1000)}};
     const auto runner = makeInvestingRunner(household);
     RunState state = seededRunState(*runner, false);
-    if (c.goneHolding != nullptr) state.entities.erase(c.goneHolding);
+    if (c.goneHolding != nullptr) eraseEntry(state.entities, c.goneHolding);
     const EntityPtr sourceBefore = *state.entities.find(c.source);
 
     EXPECT_EQ(handleAutoInvestmentEvent(*runner, state, eventFor(rule), c.requested), std::make_pair(0.0, 0.0));
@@ -304,7 +305,7 @@ TEST(AutoInvestmentHandlerTest, EachRuleMovesCashBetweenItsOwnSourceAndTarget) {
     runner->contributionLimitCache().emplace(
         std::make_tuple(2025, std::string("ann"), RetirementContributionType::traditional401k), 2500);
     RunState state = seededRunState(*runner, false);
-    if (c.goneSource != nullptr) state.entities.erase(c.goneSource);
+    if (c.goneSource != nullptr) eraseEntry(state.entities, c.goneSource);
 
     const auto [overflow, invested] = handleAutoInvestmentEvent(*runner, state, eventFor(c.rule), c.requested);
 

@@ -44,7 +44,7 @@ TEST(CashInvestmentTest, StartWeightsSplitEveryPurchaseAndOpenShortTermLots) {
   EXPECT_DOUBLE_EQ(stockLedger.totalValue(), 5600);
 
   // A holding gone from the run takes nothing; the others share its part.
-  state.entities.erase("brokerage_bond_1");
+  eraseEntry(state.entities, "brokerage_bond_1");
   EXPECT_EQ(investFromChecking(*runner, state, 1000), 1000.0);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 6600);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/runner/loop/withdrawal_test_support.h"
+#include "engine/runner/state/run_entities_test_support.h"
 #include "engine/state/casting.h"
 
 namespace kestrova::engine {
@@ -42,7 +43,7 @@ class DebtPaymentsTest : public ::testing::Test {
                     CheckPointEvent(debtQuarterEnd, debt, Frequency::quarterly, 555, debtQuarterStart, {}), *debt);
   }
 
-  const Debt& debt() const { return static_cast<const Debt&>(*state_.entities.at("car")); }
+  const Debt& debt() const { return static_cast<const Debt&>(*entityAt(state_.entities, "car")); }
   std::vector<TaxableRecord> records() { return runner_->taxProcessorManager().forYear(2031).records(); }
 
   testing::TestRun runner_;

@@ -23,7 +23,9 @@
 #include "engine/runner/setup/stock_calculator.h"
 #include "engine/runner/state/accrual_span.h"
 #include "engine/runner/state/basic_entity_of_type.h"
+#include "engine/runner/state/dividend_payout_cash.h"
 #include "engine/runner/state/finite_run_figures.h"
+#include "engine/runner/state/holding_accounts.h"
 #include "engine/runner/state/preview_accrual_profiles.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -36,7 +38,7 @@ namespace {
 // Amounts of a cent or less are not moved, reinvested or given a lot of their own.
 constexpr double tolerance = 0.01;
 
-constexpr DerivedEntityKind payoutKind{"cash_from_dividend", "Cash from Dividend", EntityType::cash,
+constexpr DerivedEntityKind payoutKind{dividendPayoutCashSuffix, "Cash from Dividend", EntityType::cash,
                                        Frequency::monthly};
 constexpr std::string_view payoutIdEnding = "_cash_from_dividend";
 constexpr std::string_view bondInterestIdEnding = "_bond_interest";
@@ -137,47 +139,49 @@ void updateHoldingLedgerAfterCheckpoint(RunState& state, EntityHandle handle, co
   updateHoldingLedger(state, handle, instant, before.value, after.id, after.value, reinvested);
 }
 
-// The first cash holding of `accountId` in the run's entities, other than `exceptId`.
-std::optional<std::string> firstCashOfAccount(RunContext& run, const RunState& state, const std::string& accountId,
-                                              const std::string& exceptId) {
-  for (const EntityHandle handle : state.entities.inOrder()) {
-    const std::string& id = state.entities.id(handle);
-    const Entity& entity = state.entities.fields(handle);
-    if (id != exceptId && basicEntityOfType(&entity, EntityType::cash) != nullptr &&
-        resolveAccountIdForEntity(run, entity) == accountId) {
-      return id;
-    }
+// The first cash holding of the account `accountId` among the entries `accounts` answers for,
+// other than `except`.
+std::optional<EntityHandle> firstCashOfAccount(const HoldingAccounts& accounts, const std::string& accountId,
+                                               EntityHandle except) {
+  for (const EntityHandle handle : accounts.cash()) {
+    const std::optional<std::string>& held = accounts.accountId(handle);
+    if (handle != except && held && *held == accountId) return handle;
   }
   return std::nullopt;
 }
 
-// Puts a paid-out dividend into cash of the holding's account: an existing cash holding, or
-// else the payout itself becomes one. A holding without an account pays into household cash.
+// Puts a paid-out dividend of the holding under `holding` into cash of the holding's account: an
+// existing cash holding, or else the payout itself becomes one. A holding without an account pays
+// into household cash.
 void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& instant, const BasicEntity& payout,
-                              const Entity& holding) {
+                              EntityHandle holding) {
   if (!(payout.value > tolerance)) return;
-  const auto accountId = resolveAccountIdForEntity(run, holding);
+  // The answers by handle read no id; they stand until the entries or the resolver's tables change.
+  const HoldingAccounts& accounts = run.holdingAccounts().answersFor(state.entities, run.entityAccountResolver());
+  const std::optional<std::string>& accountId = accounts.accountId(holding);
   if (!accountId) {
     creditCash(run, state, instant, payout.value, DepositRule{});
     return;
   }
-  if (const auto receiver = firstCashOfAccount(run, state, *accountId, payout.id)) {
+  const EntityHandle handle = state.entities.handles().dividendCash(holding, payout.id);
+  if (const std::optional<EntityHandle> receiver = firstCashOfAccount(accounts, *accountId, handle)) {
     // Interest up to now is earned on the balance before the payout.
     advanceCashEntityTo(run, state, *receiver, instant);
-    const EntityHandle handle = *state.entities.handleOf(*receiver);
-    state.entities.setValue(handle, state.entities.value(handle) + payout.value);
+    state.entities.setValue(*receiver, state.entities.value(*receiver) + payout.value);
     return;
   }
-  const std::string* knownAccount = run.accounts().accountIdByEntityId.find(payout.id);
-  if (knownAccount == nullptr || *knownAccount != *accountId) run.registerRuntimeHolding(payout.id, *accountId);
-  run.runtimeCashEntityIds().insert(payout.id);
-  const std::optional<EntityHandle> existing = state.entities.cashHandleOf(payout.id);
+  // A payout cash the run keeps already is entered in the account tables as well.
+  if (!run.runtimeCash().contains(handle)) {
+    const std::string* knownAccount = run.accounts().accountIdByEntityId.find(payout.id);
+    if (knownAccount == nullptr || *knownAccount != *accountId) run.registerRuntimeHolding(payout.id, *accountId);
+    run.runtimeCash().insert(handle);
+  }
+  const std::optional<EntityHandle> existing = state.entities.cashHandleAt(handle);
   if (existing && hasCashInterestAssumption(run, instant)) {
     advanceCashEntityTo(run, state, *existing, instant);
   }
   const double balance = (existing ? state.entities.value(*existing) : 0) + payout.value;
-  const EntityHandle handle = state.entities.insertOrAssign(
-      payout.id, std::make_shared<const BasicEntity>(payout.copyWith({.value = balance})));
+  state.entities.insertOrAssign(handle, std::make_shared<const BasicEntity>(payout.copyWith({.value = balance})));
   state.entities.setLastValued(handle, instant);
 }
 
@@ -227,7 +231,7 @@ class LeanAccrual {
     if (!reinvests && paysDividends) {
       const BasicEntity payout(payoutKind.type, labels().id(payoutKind.suffix), labels().name(payoutKind.label),
                                result.dividends, payoutKind.frequency, entities_.fieldsSource(handle_));
-      creditDividendPayoutCash(run_, state_, time_, payout, *payout.generatedFrom);
+      creditDividendPayoutCash(run_, state_, time_, payout, handle_);
       const TaxTreatment treatment = resolveTaxTreatmentForDerived(run_, payout);
       recordIncome(PlanActionCategory::stockGrowth, payoutKind, result.dividends, treatment,
                    run_.flowBucketSlots().dividendPayout(treatment));
@@ -409,7 +413,7 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
     ++derivedCount;
     if (const BasicEntity* payout = basicEntityOfType(&derived, EntityType::cash);
         payout != nullptr && derived.id.ends_with(payoutIdEnding)) {
-      creditDividendPayoutCash(run, state, time, *payout, *advanced);
+      creditDividendPayoutCash(run, state, time, *payout, handle);
     }
     keepPeriodDerived(state, results[i], from, time);
     const TaxTreatment treatment = resolveTaxTreatmentForDerived(run, derived);

@@ -119,7 +119,7 @@ TEST_P(CheckpointPathTest, PaidOutDividendsGoToTheAccountsOtherCash) {
   EXPECT_NEAR(state.entity("payout_cash_1")->value, 2000 + simpleCashInterest(2000, 31) + stock.dividends, 1e-9);
   EXPECT_EQ(lastValuedAt(state.entities, "payout_cash_1"), firstQuarterEnd);
   EXPECT_FALSE(state.entities.contains("payout_stock_0_cash_from_dividend"));
-  EXPECT_TRUE(runner->runtimeCashEntityIds().empty());
+  EXPECT_TRUE(runner->runtimeCash().empty());
   EXPECT_EQ(costBasisAt(state.entities, "payout_stock_0"), 8000);
   const HoldingPeriodLedger& ledger = ledgerAt(state.entities, "payout_stock_0");
   EXPECT_EQ(ledger.shortTermValue(), 0);
@@ -161,9 +161,9 @@ TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
 
   const std::string firstKey = state.entities.keys().front();
   ASSERT_NE(firstKey, "growth_stock_0");
-  state.entities.erase(firstKey);
+  eraseEntry(state.entities, firstKey);
   const EntityPtr growth = *state.entities.find("growth_stock_0");
-  state.entities.erase("growth_stock_0");
+  eraseEntry(state.entities, "growth_stock_0");
   state.entities.insertOrAssign("growth_stock_0", growth);
   std::vector<std::pair<std::string, double>> othersBefore;
   for (const auto& [id, entity] : state.entities) {
@@ -236,7 +236,7 @@ TEST_P(CheckpointPathTest, AccountWithoutCashGetsTheFirstPayoutAsItsCash) {
   EXPECT_EQ(payout.name, "Cash from Dividend for Stock");
   EXPECT_DOUBLE_EQ(payout.value, first.dividends);
   EXPECT_EQ(runner->accounts().accountIdByEntityId.at(payoutId), "nocash");
-  EXPECT_EQ(runner->runtimeCashEntityIds().values(), std::vector<std::string>{payoutId});
+  EXPECT_EQ(idsOf(runner->runtimeCash(), state.entities), std::vector<std::string>{payoutId});
   EXPECT_EQ(lastValuedAt(state.entities, payoutId), firstQuarterEnd);
 
   checkpoint(*runner, state, "nocash_stock_0", secondQuarterEnd);
@@ -246,7 +246,7 @@ TEST_P(CheckpointPathTest, AccountWithoutCashGetsTheFirstPayoutAsItsCash) {
                                   computeYearFractionSpan(firstQuarterEnd, secondQuarterEnd), first.dividends, 0.03)
                                   .balance;
   EXPECT_NEAR(state.entity(payoutId)->value, withInterest + second.dividends, 1e-9);
-  EXPECT_EQ(runner->runtimeCashEntityIds().size(), 1u);
+  EXPECT_EQ(runner->runtimeCash().size(), 1u);
 }
 
 // No calculator values a plain asset or a debt: a checkpoint keeps its value and fields, marks it
@@ -488,7 +488,7 @@ TEST(CheckpointAccrualsTest, LeanAndFullAccrualsAgreeOverTwoYears) {
   }
   // The accounts without cash of their own got one each from their payouts.
   EXPECT_TRUE(full.entities.contains("ira_stock_0_cash_from_dividend"));
-  EXPECT_EQ(fullRunner->runtimeCashEntityIds().values(), leanRunner->runtimeCashEntityIds().values());
+  EXPECT_EQ(idsOf(fullRunner->runtimeCash(), full.entities), idsOf(leanRunner->runtimeCash(), lean.entities));
   EXPECT_EQ(costBasesById(full.entities), costBasesById(lean.entities));
   expectSameLedgers(full, lean);
 }

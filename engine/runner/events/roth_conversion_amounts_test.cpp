@@ -147,7 +147,7 @@ TEST_F(EffectiveRateTest, PricingCandidatesLeavesTheRunAsItWas) {
   const size_t recordsBefore = run_->taxProcessorManager().forYear(2025).records().size();
   decide(0.2);
   ASSERT_EQ(state_.entities.size(), before.entities.size());
-  for (const auto& [id, entity] : before.entities) EXPECT_EQ(state_.entities.at(id), entity) << id;
+  for (const auto& [id, entity] : before.entities) EXPECT_EQ(entityAt(state_.entities, id), entity) << id;
   EXPECT_EQ(costBasisCount(state_.entities), costBasisCount(before.entities));
   EXPECT_EQ(state_.entities.ledgerCount(), before.entities.ledgerCount());
   EXPECT_EQ(state_.periodDerived.size(), before.periodDerived.size());

@@ -79,13 +79,13 @@ TEST(RothConversionExecutionTest, ValidationKeepsOnlyTheTargetsTheRunStillHoldsA
   const TestRun run(conversionRun(twoIrasAndARoth()));
   RunState state = seededRunState(*run, false);
   const auto strategy = scheduled(conversionParams({"ira"}), {});
-  state.entities.erase("roth_stock_0");
+  eraseEntry(state.entities, "roth_stock_0");
   const std::optional<ValidatedRothConversion> validated = validateRothConversion(*run, state, *strategy);
   ASSERT_TRUE(validated.has_value());
   ASSERT_EQ(validated->rothTargets.size(), 1u);
   EXPECT_EQ(validated->rothTargets[0].targetEntityId, "roth_bond_1");
 
-  state.entities.erase("roth_bond_1");
+  eraseEntry(state.entities, "roth_bond_1");
   EXPECT_FALSE(validateRothConversion(*run, state, *strategy).has_value());
 }
 

@@ -287,7 +287,7 @@ class Waterfall {
       // The pool may be new to the entries.
       if (options_.withdrawalAccumulator != nullptr) {
         accumulate(HoldingAccounts::withdrawalBucketOfType(
-                       accountTypeForEntity(run_, entities_.fields(*entities_.handleOf(incomeCashPoolId)))),
+                       accountTypeForEntity(run_, entities_.fields(*incomeCashPoolIn(entities_)))),
                    remaining_);
       }
       return 0;

@@ -623,7 +623,7 @@ void PlanExecution::handleResetAccountBalancesEvent(const ResetAccountBalancesEv
   state_.entities.clearMarks();
   const DateTime midnight = midnightOf(event.time.toUtc());
   for (const EntityHandle handle : state_.entities.inOrder()) state_.entities.setLastValued(handle, midnight);
-  context_.runtimeCashEntityIds().clear();
+  context_.runtimeCash().clear();
   resetAutoInvestmentContexts();
   applyInflationAdjustedValues();
 }
@@ -755,10 +755,10 @@ void PlanExecution::advanceHoldingTo(EntityHandle handle, const DateTime& time, 
 }
 
 void PlanExecution::advanceAllAccounts(const DateTime& time) {
-  const OrderedSet<std::string>& runtimeCash = context_.runtimeCashEntityIds();
+  const HandleSet& runtimeCash = context_.runtimeCash();
   std::vector<EntityHandle> handles;
   for (const EntityHandle handle : state_.entities.inOrder()) {
-    if (!runtimeCash.contains(state_.entities.id(handle))) handles.push_back(handle);
+    if (!runtimeCash.contains(handle)) handles.push_back(handle);
   }
   for (const EntityHandle handle : handles) advanceHoldingTo(handle, time, eventtag::intervalAccrual, true);
   advanceRuntimeCashEntities(context_, state_, time);

@@ -115,8 +115,10 @@ void advanceCashEntityTo(RunContext& run, RunState& state, EntityHandle handle, 
 }
 
 void advanceRuntimeCashEntities(RunContext& run, RunState& state, const DateTime& instant) {
-  if (run.runtimeCashEntityIds().empty() || !hasCashInterestAssumption(run, instant)) return;
-  for (const std::string& id : run.runtimeCashEntityIds()) advanceCashEntityTo(run, state, id, instant);
+  if (run.runtimeCash().empty() || !hasCashInterestAssumption(run, instant)) return;
+  for (const EntityHandle handle : run.runtimeCash()) {
+    if (state.entities.holds(handle)) advanceCashEntityTo(run, state, handle, instant);
+  }
 }
 
 }  // namespace kestrova::engine

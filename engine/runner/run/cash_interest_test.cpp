@@ -230,16 +230,16 @@ TEST(RuntimeCashInterestTest, AdvancesOnlyRuntimeCashAndOnlyWithARate) {
   advanceRuntimeCashEntities(*runner, state, juneEnd);
   EXPECT_EQ(state.entity("income_pool")->value, 200);
 
-  runner->runtimeCashEntityIds().insert("gone_cash");
-  runner->runtimeCashEntityIds().insert("income_pool");
+  insertId(runner->runtimeCash(), state.entities, "gone_cash");
+  insertId(runner->runtimeCash(), state.entities, "income_pool");
   advanceRuntimeCashEntities(*runner, state, juneEnd);
   EXPECT_NEAR(state.entity("income_pool")->value, 200 * (1 + 0.05 * 30 / 365), 1e-9);
   EXPECT_EQ(state.entity("bank_cash")->value, 1000);
   EXPECT_FALSE(state.entities.contains("gone_cash"));
 
   const auto noRate = bankAndRothRunner(std::nullopt);
-  noRate->runtimeCashEntityIds().insert("income_pool");
   RunState withoutRate = seeded(*noRate);
+  insertId(noRate->runtimeCash(), withoutRate.entities, "income_pool");
   advanceRuntimeCashEntities(*noRate, withoutRate, juneEnd);
   EXPECT_EQ(withoutRate.entity("income_pool")->value, 200);
 }

@@ -28,10 +28,15 @@ std::optional<PlanActionCategory> taxCategoryForDerivedRecord(const BasicEntity&
 
 TaxTreatment resolveTaxTreatmentForDerived(RunContext& run, const Entity& entity) {
   if (dynCast<BasicEntity>(&entity) == nullptr) return TaxTreatment::unknown;
+  // The account decides only for these kinds: a dividend paid out as cash, say, needs no look-up.
+  const EntityType type = entity.entityType();
+  if (type != EntityType::dividend && type != EntityType::interest && type != EntityType::capitalGain) {
+    return TaxTreatment::unknown;
+  }
   const auto accountType = accountTypeForEntity(run, entity);
   if (!accountType) return TaxTreatment::unknown;
   const InvestmentAccountMeta& meta = InvestmentAccountMetaRegistry::getMeta(*accountType);
-  switch (entity.entityType()) {
+  switch (type) {
     case EntityType::dividend: return taxableWhen(meta.isDividendTaxable);
     case EntityType::interest: return taxableWhen(meta.isInterestTaxable);
     case EntityType::capitalGain:

@@ -96,19 +96,19 @@ double totalCashValue(RunContext& run, const RunState& state) {
     total += basicValueOrZero(state.entities, snapshotCash.values()[place], snapshotCashHandles[place]);
     allNumbered = allNumbered && snapshotCashHandles[place].setUp == numbering;
   }
-  const auto isSnapshotCash = [&](const std::string& id, EntityHandle handle) {
-    if (!allNumbered) return snapshotCash.contains(id);
+  const auto isSnapshotCash = [&](EntityHandle handle) {
+    if (!allNumbered) return snapshotCash.contains(state.entities.id(handle));
     return std::any_of(snapshotCashHandles.begin(), snapshotCashHandles.end(),
                        [handle](const SetUpHandle& known) { return known.handle == handle; });
   };
-  for (const std::string& id : run.runtimeCashEntityIds()) {
+  for (const EntityHandle handle : run.runtimeCash()) {
     // Neither a holding the entries lack nor one of another kind counts (the total, from +0, is
     // never -0, so leaving out a zero changes nothing).
-    const std::optional<EntityHandle> handle = state.entities.handleOf(id);
-    if (!handle || isSnapshotCash(id, *handle) || dynCast<BasicEntity>(&state.entities.fields(*handle)) == nullptr) {
+    if (!state.entities.holds(handle) || isSnapshotCash(handle) ||
+        dynCast<BasicEntity>(&state.entities.fields(handle)) == nullptr) {
       continue;
     }
-    total += state.entities.value(*handle);
+    total += state.entities.value(handle);
   }
   return total;
 }

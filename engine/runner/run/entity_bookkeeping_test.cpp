@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/runner/loop/holding_test_support.h"
+#include "engine/runner/state/run_entities_test_support.h"
 #include "engine/state/debt.h"
 
 namespace kestrova::engine {
@@ -66,11 +67,11 @@ TEST_F(EntityBookkeepingTest, TotalCashCountsSnapshotThenRuntimeCashOnce) {
   EXPECT_DOUBLE_EQ(totalCashValue(*runner_, state_), 100 + 250);
 
   state_.entities.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 40));
-  runner_->runtimeCashEntityIds().insert("income_pool");
+  insertId(runner_->runtimeCash(), state_.entities, "income_pool");
   // Also listed as runtime cash, the bank's holding still counts once.
-  runner_->runtimeCashEntityIds().insert("bank_cash");
+  insertId(runner_->runtimeCash(), state_.entities, "bank_cash");
   // A runtime id whose entity is gone adds nothing.
-  runner_->runtimeCashEntityIds().insert("vanished_cash");
+  insertId(runner_->runtimeCash(), state_.entities, "vanished_cash");
   state_.entities.insertOrAssign("bank_cash", holding(EntityType::cash, "bank_cash", -30));
 
   EXPECT_DOUBLE_EQ(totalCashValue(*runner_, state_), -30 + 250 + 40);
@@ -81,11 +82,11 @@ TEST_F(EntityBookkeepingTest, TotalCashCountsSnapshotThenRuntimeCashOnce) {
 TEST_F(EntityBookkeepingTest, TotalCashCountsEachRuntimeHoldingOfEntriesNumberedApart) {
   RunState apart;
   apart.entities.insertOrAssign("bank_cash", holding(EntityType::cash, "bank_cash", 100));
-  runner_->runtimeCashEntityIds().insert("bank_cash");
+  insertId(runner_->runtimeCash(), apart.entities, "bank_cash");
   for (int number = 0; number < 12; ++number) {
     const std::string id = "pool_" + std::to_string(number);
     apart.entities.insertOrAssign(id, holding(EntityType::cash, id, 1));
-    runner_->runtimeCashEntityIds().insert(id);
+    insertId(runner_->runtimeCash(), apart.entities, id);
   }
   EXPECT_DOUBLE_EQ(totalCashValue(*runner_, apart), 100 + 12);
 }

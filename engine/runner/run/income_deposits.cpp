@@ -33,25 +33,20 @@ void depositInto(RunContext& run, RunState& state, EntityHandle handle, const Da
   state.entities.setValue(handle, state.entities.value(handle) + amount);
 }
 
-void depositInto(RunContext& run, RunState& state, const std::string& id, const DateTime& time, double amount) {
-  if (const std::optional<EntityHandle> handle = state.entities.handleOf(id)) {
-    depositInto(run, state, *handle, time, amount);
-  }
-}
-
 // Shares in proportion to the balances, an overdrawn balance counting as none, so that the shares
-// add up to the amount; the last target with a share takes what rounding left over.
-void depositProportionally(RunContext& run, RunState& state, const std::vector<std::string>& targets,
+// add up to the amount; the last target with a share takes what rounding left over. The targets
+// are cash entries.
+void depositProportionally(RunContext& run, RunState& state, const std::vector<EntityHandle>& targets,
                            const DateTime& time, double amount) {
-  for (const std::string& id : targets) advanceCashEntityTo(run, state, id, time);
+  for (const EntityHandle handle : targets) advanceCashEntityTo(run, state, handle, time);
   std::vector<double> weights;
   double total = 0.0;
-  for (const std::string& id : targets) {
-    total += weights.emplace_back(std::max(0.0, state.entities.value(*state.entities.handleOf(id))));
+  for (const EntityHandle handle : targets) {
+    total += weights.emplace_back(std::max(0.0, state.entities.value(handle)));
   }
   if (!(total > 0)) {
     const double each = amount / static_cast<double>(targets.size());
-    for (const std::string& id : targets) depositInto(run, state, id, time, each);
+    for (const EntityHandle handle : targets) depositInto(run, state, handle, time, each);
     return;
   }
   size_t last = targets.size() - 1;
@@ -80,7 +75,7 @@ void creditCashByRule(RunContext& run, RunState& state, const DateTime& time, do
       }
     }
   }
-  const std::vector<std::string> targets = depositableCashIds(state.entities, run.entityAccountResolver());
+  const std::vector<EntityHandle> targets = depositableCash(state.entities, run.entityAccountResolver());
   if (targets.empty()) return openIncomeCashPool(run, state, time, amount);
   if (rule.allowSplitProportionally) return depositProportionally(run, state, targets, time, amount);
   depositInto(run, state, targets.front(), time, amount);
@@ -160,8 +155,9 @@ void creditCash(RunContext& run, RunState& state, const DateTime& time, double a
 
 void openIncomeCashPool(RunContext& run, RunState& state, const DateTime& time, double value) {
   const EntityHandle handle = state.entities.insertOrAssign(
-      incomeCashPoolId, std::make_shared<BasicEntity>(BasicEntity::cash(incomeCashPoolId, "Income Cash Pool", value)));
-  run.runtimeCashEntityIds().insert(incomeCashPoolId);
+      state.entities.handles().incomeCashPool(),
+      std::make_shared<BasicEntity>(BasicEntity::cash(incomeCashPoolId, "Income Cash Pool", value)));
+  run.runtimeCash().insert(handle);
   state.entities.setLastValued(handle, time);
 }
 

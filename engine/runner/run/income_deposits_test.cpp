@@ -164,7 +164,7 @@ TEST_F(IncomeDepositsTest, WithoutDepositableCashTheIncomeOpensThePool) {
   ASSERT_NE(state_.entity("income_pool"), nullptr);
   EXPECT_EQ(state_.entity("income_pool")->name, "Income Cash Pool");
   EXPECT_DOUBLE_EQ(value("income_pool"), 1000);
-  EXPECT_TRUE(runner_->runtimeCashEntityIds().contains("income_pool"));
+  EXPECT_TRUE(runner_->runtimeCash().contains(*state_.entities.handles().find("income_pool")));
   EXPECT_EQ(lastValuedAt(state_.entities, "income_pool"), incomeTime(2025, 1, 31));
 
   pay(salary, incomeTime(2025, 2, 28), at(2025, 1, 31));
@@ -226,7 +226,7 @@ TEST_F(IncomeDepositsTest, ThePlansPreferredCashIsTheCashTheRunHoldsNow) {
     }
     state_.entities.insertOrAssign("later_cash",
                                    std::make_shared<BasicEntity>(BasicEntity::cash("later_cash", "Later", 100)));
-    if (c.removed != nullptr) state_.entities.erase(c.removed);
+    if (c.removed != nullptr) eraseEntry(state_.entities, c.removed);
     if (c.replacedByStock != nullptr) {
       state_.entities.insertOrAssign(c.replacedByStock, std::make_shared<BasicEntity>(BasicEntity::stock(
                                                             c.replacedByStock, "Stock", 100, Frequency::monthly)));

@@ -10,10 +10,11 @@ namespace kestrova::engine {
 
 bool coverReplayedShortfall(RunContext& run, RunState& state, const DateTime& time, double amount) {
   if (!run.setup().isReplayedPast(time)) return false;
-  if (!state.entities.cashHandleOf(incomeCashPoolId)) openIncomeCashPool(run, state, time);
+  const std::optional<EntityHandle> held = incomeCashPoolIn(state.entities);
+  if (!held || !state.entities.cashHandleAt(*held)) openIncomeCashPool(run, state, time);
+  const EntityHandle pool = *incomeCashPoolIn(state.entities);
   // Interest up to the payment is credited on the old balance.
-  advanceCashEntityTo(run, state, incomeCashPoolId, time);
-  const EntityHandle pool = *state.entities.cashHandleOf(incomeCashPoolId);
+  advanceCashEntityTo(run, state, pool, time);
   state.entities.setValue(pool, state.entities.value(pool) - amount);
   return true;
 }

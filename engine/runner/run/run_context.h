@@ -72,7 +72,7 @@ class RunContext {
   const AccountTables& accounts() const { return accounts_.tables(); }
   EntityAccountResolver& entityAccountResolver() { return accounts_.resolver(); }
   const AccountOwnership& accountOwnership() const { return accounts_.ownership(); }
-  OrderedSet<std::string>& runtimeCashEntityIds() { return accounts_.runtimeCashEntityIds(); }
+  HandleSet& runtimeCash() { return accounts_.runtimeCash(); }
   std::unordered_map<std::string, std::optional<std::string>>& overflowAccountByOwner() {
     return accounts_.overflowAccountByOwner();
   }

@@ -264,7 +264,7 @@ FinancialSnapshot SnapshotEventHandler::buildProjectedFinancialSnapshot(const Da
   for (const auto& account : startSnapshot_.cashAccounts) {
     projected.cashAccounts.push_back(projectCashAccount(*account, ownerLookup_(account->id), entities));
   }
-  if (const std::optional<EntityHandle> pool = entities.handleOf(incomeCashPoolId)) {
+  if (const std::optional<EntityHandle> pool = incomeCashPoolIn(entities)) {
     projected.cashAccounts.push_back(
         std::make_shared<const SavingAccount>(incomeCashPoolId, entities.fields(*pool).name, entities.value(*pool)));
   }

@@ -201,7 +201,7 @@ TEST_F(SnapshotEventHandlerTest, EachYearEndAttributesTheEntriesAsTheyStandThen)
          run.insertOrAssign("joint_payout", cash("joint_payout", 40));
          run.insertOrAssign("ira_stock_0",
                             shared(BasicEntity::stock("ira_stock_0", "Stock", 3500, Frequency::quarterly)));
-         run.erase("checking_cash");
+         eraseEntry(run, "checking_cash");
          run.insertOrAssign("loose_cash_9", cash("loose_cash_9", 60));
        },
        {{"shared", 12000 + 40 + 500 + 220000 - 1500}, {"u2", 3500 + 2000 + 350}, {"u1", 1000}}},

@@ -77,6 +77,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   for (const EntityPtr& entity : collectSnapshotEntities(startSnapshot_)) handles->add(entity);
   for (const IncomePtr& income : effectiveIncomes_) handles->add(income);
   for (const ExpensePtr& expense : plan_.expenses) handles->add(expense);
+  handles->addRunMadeIds();
   // The cash sums, the purchases of every auto investment and the deposits into preferred cash find
   // these by number, not by id.
   for (const std::string& id : accounts_.snapshotCashEntityIds) {

@@ -5,11 +5,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/base/ordered_set.h"
 #include "engine/runner/setup/account_ownership.h"
 #include "engine/runner/setup/household_lifecycle.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/contribution_target.h"
+#include "engine/runner/state/handle_set.h"
 #include "engine/state/entity_account_resolver.h"
 
 namespace kestrova::engine {
@@ -26,9 +26,10 @@ class RunAccounts {
   const AccountTables& tables() const { return tables_; }
   EntityAccountResolver& resolver() { return resolver_; }
   const AccountOwnership& ownership() const { return ownership_; }
-  // Cash entities made during the run, such as the income cash pool, in the order they appeared.
-  OrderedSet<std::string>& runtimeCashEntityIds() { return runtimeCashEntityIds_; }
-  const OrderedSet<std::string>& runtimeCashEntityIds() const { return runtimeCashEntityIds_; }
+  // Cash entities made during the run, such as the income cash pool, in the order they appeared,
+  // by their handles among the run's entities.
+  HandleSet& runtimeCash() { return runtimeCash_; }
+  const HandleSet& runtimeCash() const { return runtimeCash_; }
   // By owner: the taxable account that takes what a contribution limit turns away, or none.
   // Emptied when owners change.
   std::unordered_map<std::string, std::optional<std::string>>& overflowAccountByOwner() {
@@ -51,7 +52,7 @@ class RunAccounts {
   AccountTables tables_;
   EntityAccountResolver resolver_;
   AccountOwnership ownership_;
-  OrderedSet<std::string> runtimeCashEntityIds_;
+  HandleSet runtimeCash_;
   std::unordered_map<std::string, std::optional<std::string>> overflowAccountByOwner_;
   std::unordered_map<const InvestmentAccount*, std::optional<ContributionTarget>> contributionTargetByAccount_;
 };

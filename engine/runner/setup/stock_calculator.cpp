@@ -9,11 +9,12 @@
 #include "engine/runner/setup/derived_entity_kind.h"
 #include "engine/runner/setup/stock_step.h"
 #include "engine/runner/setup/valuation_steps.h"
+#include "engine/runner/state/dividend_payout_cash.h"
 
 namespace kestrova::engine {
 namespace {
 
-constexpr DerivedEntityKind cashFromDividendKind{"cash_from_dividend", "Cash from Dividend", EntityType::cash,
+constexpr DerivedEntityKind cashFromDividendKind{dividendPayoutCashSuffix, "Cash from Dividend", EntityType::cash,
                                                  Frequency::monthly};
 constexpr DerivedEntityKind capitalGainKind{"capital_gain", "Capital Gain", EntityType::capitalGain, Frequency::annual};
 constexpr DerivedEntityKind dividendKind{"dividend", "Dividend", EntityType::dividend, Frequency::quarterly};

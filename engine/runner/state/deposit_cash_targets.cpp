@@ -14,22 +14,27 @@ bool acceptsPlainDeposit(std::optional<InvestmentAccountType> accountType) {
   return bucket == WithdrawalAccountBucket::cash || bucket == WithdrawalAccountBucket::taxable;
 }
 
-std::vector<std::string> depositableCashIds(const RunEntities& entities, EntityAccountResolver& resolver) {
+std::vector<EntityHandle> depositableCash(const RunEntities& entities, EntityAccountResolver& resolver) {
   // Plain cash goes in front of the investment cash found so far, all in one list.
-  std::vector<std::string> ids;
+  std::vector<EntityHandle> handles;
   size_t plainCount = 0;
   for (const EntityHandle handle : entities.inOrder()) {
     const Entity& entity = entities.fields(handle);
     if (dynCast<BasicEntity>(&entity) == nullptr || entity.entityType() != EntityType::cash) continue;
     const std::optional<InvestmentAccountType> type = resolver.resolveAccountType(entity);
-    const std::string& id = entities.id(handle);
     if (!acceptsPlainDeposit(type)) continue;
     if (!type || *type == InvestmentAccountType::cash) {
-      ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(plainCount++), id);
+      handles.insert(handles.begin() + static_cast<std::ptrdiff_t>(plainCount++), handle);
     } else {
-      ids.push_back(id);
+      handles.push_back(handle);
     }
   }
+  return handles;
+}
+
+std::vector<std::string> depositableCashIds(const RunEntities& entities, EntityAccountResolver& resolver) {
+  std::vector<std::string> ids;
+  for (const EntityHandle handle : depositableCash(entities, resolver)) ids.push_back(entities.id(handle));
   return ids;
 }
 

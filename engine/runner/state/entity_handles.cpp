@@ -2,12 +2,33 @@
 
 #include <utility>
 
+#include "engine/runner/state/basic_entity_of_type.h"
+#include "engine/runner/state/dividend_payout_cash.h"
+#include "engine/runner/state/income_cash_pool.h"
+
 namespace kestrova::engine {
 
 void SetUpEntityHandles::add(const EntityPtr& entity) {
-  const auto [found, added] = byId_.try_emplace(entity->id, static_cast<EntityHandle>(ids_.size()));
-  if (added) ids_.push_back(entity->id);
-  if (byAddress_.try_emplace(entity.get(), found->second).second) kept_.push_back(entity);
+  const EntityHandle handle = addId(entity->id);
+  if (byAddress_.try_emplace(entity.get(), handle).second) kept_.push_back(entity);
+}
+
+EntityHandle SetUpEntityHandles::addId(const std::string& id) {
+  const auto [found, added] = byId_.try_emplace(id, static_cast<EntityHandle>(ids_.size()));
+  if (added) ids_.push_back(id);
+  return found->second;
+}
+
+void SetUpEntityHandles::addRunMadeIds() {
+  incomeCashPool_ = addId(incomeCashPoolId);
+  dividendCashByHolding_.assign(ids_.size(), noNumber);
+  // The holdings in the order they were added; an id added twice pays into one cash.
+  for (const EntityPtr& entity : kept_) {
+    if (basicEntityOfType(entity.get(), EntityType::stock) == nullptr) continue;
+    const EntityHandle holding = byId_.at(entity->id);
+    if (dividendCashByHolding_[holding] != noNumber) continue;
+    dividendCashByHolding_[holding] = addId(dividendPayoutCashId(*entity));
+  }
 }
 
 std::optional<EntityHandle> SetUpEntityHandles::find(const std::string& id) const {
@@ -60,6 +81,23 @@ std::optional<EntityHandle> EntityHandles::findEntity(const EntityPtr& entity) c
     if (const std::optional<EntityHandle> known = setUp_->findEntity(entity.get())) return known;
   }
   return find(entity->id);
+}
+
+EntityHandle EntityHandles::incomeCashPool() {
+  if (setUp_ && setUp_->incomeCashPool()) return *setUp_->incomeCashPool();
+  return intern(incomeCashPoolId);
+}
+
+EntityHandle EntityHandles::dividendCash(EntityHandle holding, const std::string& payoutId) {
+  if (setUp_) {
+    if (const std::optional<EntityHandle> known = setUp_->dividendCashOf(holding)) return *known;
+  }
+  return intern(payoutId);
+}
+
+std::optional<EntityHandle> EntityHandles::findIncomeCashPool() const {
+  if (setUp_ && setUp_->incomeCashPool()) return setUp_->incomeCashPool();
+  return find(incomeCashPoolId);
 }
 
 const std::string& EntityHandles::id(EntityHandle handle) const {

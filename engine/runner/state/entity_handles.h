@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ class SetUpEntityHandles {
  public:
   // Numbers `entity`'s id unless it has a number, and knows `entity` by its address.
   void add(const EntityPtr& entity);
+  // Numbers, after the ids added so far and in this order, the ids of the entities a run makes
+  // itself: the income cash pool, then the cash the dividends of each stock holding added so far
+  // are paid into, in the holdings' order. Called once, after the last add.
+  void addRunMadeIds();
 
   std::optional<EntityHandle> find(const std::string& id) const;
   // The number of `id` with this set-up; a default one when the set-up did not number it.
@@ -43,13 +48,25 @@ class SetUpEntityHandles {
   std::optional<EntityHandle> findEntity(const Entity* entity) const;
   const std::string& id(EntityHandle handle) const { return ids_[handle]; }
   size_t size() const { return ids_.size(); }
+  // The numbers addRunMadeIds gave: the income cash pool's, and the dividend cash's of the stock
+  // holding under `holding`; none for ids it did not number.
+  std::optional<EntityHandle> incomeCashPool() const { return incomeCashPool_; }
+  std::optional<EntityHandle> dividendCashOf(EntityHandle holding) const {
+    if (holding >= dividendCashByHolding_.size() || dividendCashByHolding_[holding] == noNumber) return std::nullopt;
+    return dividendCashByHolding_[holding];
+  }
 
  private:
+  static constexpr EntityHandle noNumber = std::numeric_limits<EntityHandle>::max();
+  EntityHandle addId(const std::string& id);
+
   std::unordered_map<std::string, EntityHandle> byId_;
   // A deque, so that an id stays where it is while others are added.
   std::deque<std::string> ids_;
   std::unordered_map<const Entity*, EntityHandle> byAddress_;
   std::vector<EntityPtr> kept_;
+  std::optional<EntityHandle> incomeCashPool_;
+  std::vector<EntityHandle> dividendCashByHolding_;
 };
 
 // A run's numbering of ids: the set-up's numbers, then each id the run meets first gets the next
@@ -67,6 +84,12 @@ class EntityHandles {
   EntityHandle ofEntity(const EntityPtr& entity);
   // The handle ofEntity gives when the id has one; none for an id the numbering has not met.
   std::optional<EntityHandle> findEntity(const EntityPtr& entity) const;
+  // The handle of the income cash pool, and of `payoutId`, the cash the dividends of the holding
+  // under `holding` are paid into: the set-up's number when it gave one, else as intern gives it.
+  EntityHandle incomeCashPool();
+  EntityHandle dividendCash(EntityHandle holding, const std::string& payoutId);
+  // The income cash pool's handle when its id has one.
+  std::optional<EntityHandle> findIncomeCashPool() const;
   // The id of `handle`, which stays where it is for as long as the numbering lives.
   const std::string& id(EntityHandle handle) const;
   size_t size() const { return setUpSize_ + ids_.size(); }

@@ -73,5 +73,43 @@ TEST(EntityHandlesTest, ARunNumbersItsOwnIdsAfterTheSetUpsAndKnowsEntitiesByThei
   EXPECT_EQ(setUp->size(), 2u);
 }
 
+// The ids a run makes itself take the set-up's next numbers in a fixed order: the income cash
+// pool, then the dividend cash of each stock holding in the holdings' order, once per id. A run
+// numbered from that set-up then numbers none of them again; one numbered apart numbers them as
+// it meets them.
+TEST(EntityHandlesTest, TheSetUpNumbersTheEntitiesARunMakesAfterItsOwnInAFixedOrder) {
+  auto setUp = std::make_shared<SetUpEntityHandles>();
+  setUp->add(stock("ira_stock_0"));
+  setUp->add(std::make_shared<BasicEntity>(BasicEntity::bond("ira_bond_1", "Bond", 100, Frequency::quarterly)));
+  setUp->add(std::make_shared<BasicEntity>(BasicEntity::cash("bank_cash", "Cash", 100)));
+  setUp->add(stock("brokerage_stock_0"));
+  setUp->add(stock("ira_stock_0"));  // another entity of an id already numbered
+  setUp->addRunMadeIds();
+
+  ASSERT_EQ(setUp->size(), 7u);
+  EXPECT_EQ(setUp->incomeCashPool(), 4u);
+  EXPECT_EQ(setUp->id(4), "income_pool");
+  EXPECT_EQ(setUp->dividendCashOf(0), 5u);
+  EXPECT_EQ(setUp->id(5), "ira_stock_0_cash_from_dividend");
+  EXPECT_EQ(setUp->dividendCashOf(3), 6u);
+  EXPECT_EQ(setUp->id(6), "brokerage_stock_0_cash_from_dividend");
+  for (const EntityHandle notStock : {1u, 2u, 4u, 5u, 40u}) EXPECT_EQ(setUp->dividendCashOf(notStock), std::nullopt);
+
+  EntityHandles run(setUp);
+  EXPECT_EQ(run.findIncomeCashPool(), 4u);
+  EXPECT_EQ(run.incomeCashPool(), 4u);
+  EXPECT_EQ(run.dividendCash(3, "brokerage_stock_0_cash_from_dividend"), 6u);
+  // A holding the set-up did not number pays into cash the run numbers.
+  EXPECT_EQ(run.dividendCash(1, "ira_bond_1_cash_from_dividend"), 7u);
+  EXPECT_EQ(run.size(), 8u);
+
+  EntityHandles apart;
+  EXPECT_EQ(apart.findIncomeCashPool(), std::nullopt);
+  EXPECT_EQ(apart.dividendCash(0, "ira_stock_0_cash_from_dividend"), 0u);
+  EXPECT_EQ(apart.incomeCashPool(), 1u);
+  EXPECT_EQ(apart.findIncomeCashPool(), 1u);
+  EXPECT_EQ(apart.id(1), "income_pool");
+}
+
 }  // namespace
 }  // namespace kestrova::engine

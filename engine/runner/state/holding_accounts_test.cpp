@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/runner/state/run_entities.h"
+#include "engine/runner/state/run_entities_test_support.h"
 #include "engine/state/basic_entity.h"
 
 namespace kestrova::engine {
@@ -49,7 +50,7 @@ TEST_F(HoldingAccountsTest, NewValuesUnderTheSameKeysKeepTheAnswers) {
 
 TEST_F(HoldingAccountsTest, KeysChangedAtTheSameCountAreWorkedOutAgain) {
   accounts();
-  entities_.erase("first_stock_0");
+  eraseEntry(entities_, "first_stock_0");
   entities_.insertOrAssign("third_stock_0", stock("third_stock_0"));
   // By handle: the removed holding answers no more, the new one takes the next handle.
   EXPECT_EQ(accounts(), (Accounts{std::nullopt, std::nullopt, "second", "third"}));

@@ -58,11 +58,6 @@ Entity& RunEntities::writableEntity(EntityHandle handle) {
   return writable;
 }
 
-const EntityPtr& RunEntities::at(const std::string& id) const {
-  if (const EntityPtr* entity = find(id)) return *entity;
-  throw ArgumentError("Key not found in map", "key");
-}
-
 EntityHandle RunEntities::insertOrAssign(const std::string& id, EntityPtr entity) {
   return insertOrAssign(handles_->intern(id), std::move(entity));
 }
@@ -91,13 +86,12 @@ EntityHandle RunEntities::insertOrAssign(EntityHandle handle, EntityPtr entity) 
   return handle;
 }
 
-bool RunEntities::erase(const std::string& id) {
-  const std::optional<EntityHandle> handle = handleOf(id);
-  if (!handle) return false;
-  const size_t position = positions_[*handle];
+bool RunEntities::erase(EntityHandle handle) {
+  if (!holds(handle)) return false;
+  const size_t position = positions_[handle];
   order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
-  positions_[*handle] = absent;
-  entities_[*handle] = nullptr;
+  positions_[handle] = absent;
+  entities_[handle] = nullptr;
   renumberFrom(position);
   bumpRevision();
   return true;

@@ -77,7 +77,6 @@ class RunEntities {
   const EntityPtr& entity(EntityHandle handle) const;
   // The entity under `id` as entity() makes it, or null.
   const EntityPtr* find(const std::string& id) const;
-  const EntityPtr& at(const std::string& id) const;
 
   // Gives a plain holding's entry the value `value`, as BasicEntity::copyWith({.value}) would.
   void setValue(EntityHandle handle, double value) {
@@ -115,8 +114,8 @@ class RunEntities {
   // returns its handle.
   EntityHandle insertOrAssign(const std::string& id, EntityPtr entity);
   EntityHandle insertOrAssign(EntityHandle handle, EntityPtr entity);
-  // Removes the entry of `id`; later entries keep their order.
-  bool erase(const std::string& id);
+  // Removes the entry under `handle`, false when there is none; later entries keep their order.
+  bool erase(EntityHandle handle);
   // Removes every entry; cost bases, ledgers and marks stay.
   void clear();
 

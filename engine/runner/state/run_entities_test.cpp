@@ -44,8 +44,8 @@ class RunEntitiesTest : public ::testing::Test {
 // entry of an old id joins at the end.
 TEST_F(RunEntitiesTest, AnIdKeepsItsHandleWhileItsEntryComesAndGoes) {
   const EntityHandle b = *entities_.handleOf("b");
-  EXPECT_TRUE(entities_.erase("a"));
-  EXPECT_FALSE(entities_.erase("a"));
+  EXPECT_TRUE(eraseEntry(entities_, "a"));
+  EXPECT_FALSE(eraseEntry(entities_, "a"));
   EXPECT_FALSE(entities_.contains("a"));
   EXPECT_EQ(entities_.positionOf(*entities_.handles().find("a")), RunEntities::absent);
   EXPECT_EQ(entities_.positionOf(b), 0u);
@@ -53,8 +53,8 @@ TEST_F(RunEntitiesTest, AnIdKeepsItsHandleWhileItsEntryComesAndGoes) {
   EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"b", "c", "a"}));
   EXPECT_EQ(entities_.positionOf(0), 2u);
   EXPECT_EQ(*entities_.handleOf("b"), b);
-  EXPECT_EQ(entities_.at("a")->value, 7);
-  EXPECT_THROW(static_cast<void>(entities_.at("missing")), ArgumentError);
+  EXPECT_EQ(entityAt(entities_, "a")->value, 7);
+  EXPECT_THROW(static_cast<void>(entityAt(entities_, "missing")), ArgumentError);
 }
 
 // What the withdrawal index and the account tables key on: entries added, removed, hidden,
@@ -68,7 +68,7 @@ TEST_F(RunEntitiesTest, TheKeyRevisionChangesWhenEntriesOrTheirKindsDo) {
   const std::vector<Case> cases{
       {"a new value", [](RunEntities& e) { e.insertOrAssign("b", stock("b", 5)); }, false},
       {"a new entry", [](RunEntities& e) { e.insertOrAssign("d", stock("d")); }, true},
-      {"an entry removed", [](RunEntities& e) { e.erase("b"); }, true},
+      {"an entry removed", [](RunEntities& e) { eraseEntry(e, "b"); }, true},
       {"another type", [](RunEntities& e) { e.insertOrAssign("b", cash("b")); }, true},
       {"another kind", [](RunEntities& e) { e.insertOrAssign("b", debt("b", 1)); }, true},
       {"shown only in part", [](RunEntities& e) { e.showOnly({*e.handleOf("a")}); }, true},
@@ -95,7 +95,7 @@ TEST_F(RunEntitiesTest, EntriesShownInPartComeBackInTheirOrderWithTheNewOnesAfte
   entities_.insertOrAssign("c", stock("c", 3));
   entities_.showAgain(std::move(full));
   EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c", "pool"}));
-  EXPECT_EQ(entities_.at("c")->value, 3);
+  EXPECT_EQ(entityAt(entities_, "c")->value, 3);
   for (size_t position = 0; position < entities_.size(); ++position) {
     EXPECT_EQ(entities_.positionOf(entities_.inOrder()[position]), position);
   }
@@ -210,13 +210,13 @@ TEST_F(RunEntitiesTest, TheCountOfValuesBelowZeroFollowsEachValueBackAboveZero) 
       {"removed below zero",
        [&](RunEntities& e) {
          e.setValue(a, -5);
-         e.erase("a");
+         eraseEntry(e, "a");
        },
        true},
       {"removed below zero, entered again",
        [&](RunEntities& e) {
          e.setValue(a, -5);
-         e.erase("a");
+         eraseEntry(e, "a");
          e.clear();
          e.insertOrAssign("a", stock("a", 7));
        },
@@ -266,7 +266,7 @@ TEST(RunEntitiesSetUpHandleTest, ASetUpsNumberFindsTheIdOnlyInEntriesNumberedFro
   EXPECT_EQ(ownNumbers.handleOf("a", a), ownA);
   EXPECT_EQ(ownNumbers.handleOf("b", b), ownB);
   EXPECT_EQ(ownNumbers.handleOf("a", SetUpHandle{}), ownA);
-  ownNumbers.erase("a");
+  eraseEntry(ownNumbers, "a");
   EXPECT_EQ(ownNumbers.handleOf("a", a), std::nullopt);
 }
 
@@ -289,7 +289,7 @@ TEST_F(RunEntitiesTest, ACopyHoldsTheEntitiesAndEachSideKeepsWhatItChanges) {
 
     RunEntities nested = copy;
     nested.change<Entity>(c, setValueOf(7));
-    nested.erase("b");
+    eraseEntry(nested, "b");
     nested.insertOrAssign("pool", cash("pool"));
     EXPECT_EQ(nested.entity(c)->value, 7);
     EXPECT_EQ(copy.keys(), (std::vector<std::string>{"a", "b", "c"}));
@@ -308,7 +308,7 @@ TEST_F(RunEntitiesTest, ACopyHoldsTheEntitiesAndEachSideKeepsWhatItChanges) {
 
   const RunEntities kept = entities_;
   entities_.change<Entity>(c, setValueOf(60));
-  entities_.erase("a");
+  eraseEntry(entities_, "a");
   EXPECT_EQ(kept.entity(c)->value, 50);
   EXPECT_EQ(kept.fields(a).id, "a");
   EXPECT_EQ(entities_.value(c), 60);

@@ -6,7 +6,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "engine/base/errors.h"
+#include "engine/runner/state/handle_set.h"
 #include "engine/runner/state/run_entities.h"
 
 namespace kestrova::engine {
@@ -84,6 +87,27 @@ inline std::map<std::string, DateTime> marksById(const RunEntities& entities) {
     if (const DateTime* mark = entities.lastValued(handle)) marks.emplace(entities.id(handle), *mark);
   }
   return marks;
+}
+
+// The entity under `id`; throws as a map without the key does.
+inline const EntityPtr& entityAt(const RunEntities& entities, const std::string& id) {
+  if (const EntityPtr* entity = entities.find(id)) return *entity;
+  throw ArgumentError("Key not found in map", "key");
+}
+// Removes the entry of `id`, false when there is none.
+inline bool eraseEntry(RunEntities& entities, const std::string& id) {
+  const std::optional<EntityHandle> handle = entities.handleOf(id);
+  return handle && entities.erase(*handle);
+}
+// Enters `id` into `handles` by its number among `entities`, numbering it when it is new.
+inline void insertId(HandleSet& handles, RunEntities& entities, const std::string& id) {
+  handles.insert(entities.handles().intern(id));
+}
+// The ids of `handles` in their order.
+inline std::vector<std::string> idsOf(const HandleSet& handles, const RunEntities& entities) {
+  std::vector<std::string> ids;
+  for (const EntityHandle handle : handles) ids.push_back(entities.id(handle));
+  return ids;
 }
 
 // The number of holdings with a cost basis.

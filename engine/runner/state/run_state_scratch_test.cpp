@@ -34,7 +34,7 @@ class RunStateScratchTest : public ::testing::Test {
   // records.
   static void spoil(RunState& copy) {
     // The same keys in another order, and one key more.
-    copy.entities.erase("checking_cash");
+    eraseEntry(copy.entities, "checking_cash");
     copy.entities.insertOrAssign("checking_cash", cash("checking_cash", 0));
     copy.entities.setValue(*copy.entities.handleOf("brokerage_stock"), 2000);
     setCostBasisOf(copy.entities, "brokerage_stock", 1);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runner/state/run_entities_test_support.h"
 #include "engine/state/asset.h"
 #include "engine/state/basic_entity.h"
 
@@ -91,7 +92,7 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
         .cashByAccount = {{"checking", {"checking_cash"}}},
         .nonCashByAccount = {{"brokerage", {0, 1}}}}},
       {"a key removed, so that later entries move up",
-       [](Entities& entities, EntityAccountResolver&) { entities.erase("checking_cash"); },
+       [](Entities& entities, EntityAccountResolver&) { eraseEntry(entities, "checking_cash"); },
        {.cash = {"pool"},
         .nonCash = {"brokerage_stock"},
         .handles = {1},
@@ -192,7 +193,7 @@ TEST(WithdrawalIndexTest, EntriesThatTradePlacesAreListedInTheirNewOrder) {
   WithdrawalIndex kept;
   kept.refresh(entities, resolver);
 
-  entities.erase("checking_cash");
+  eraseEntry(entities, "checking_cash");
   entities.insertOrAssign("checking_cash", cash("checking_cash"));
   kept.refresh(entities, resolver);
 
@@ -248,7 +249,7 @@ TEST(WithdrawalIndexTest, ListedAccountsAndCashHoldingsAnswerOnlyForWhatWasListe
   EXPECT_FALSE(kept.listedAccountId(handle("checking_cash"), other).has_value());
   entities.insertOrAssign("savings_cash", cash("savings_cash"));
   EXPECT_FALSE(kept.listsEntriesOf(entities));
-  entities.erase("savings_cash");
+  eraseEntry(entities, "savings_cash");
   EXPECT_FALSE(kept.listsEntriesOf(entities));
   kept.refresh(entities, resolver);
   EXPECT_TRUE(kept.listsEntriesOf(entities));
