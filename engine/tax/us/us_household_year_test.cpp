@@ -17,7 +17,8 @@ TEST(UsHouseholdYearTest, CountsTheMembersAtLeastEachAgeAtTheYearsEnd) {
   // Alex (born 1940) and Sam (born 1945); from 2032 Sam alone.
   const std::optional<UserAccountContext> couple = parsedHousehold(
       R"({"users": [{"id": "alex", "birthYear": 1940}, {"id": "sam", "birthYear": 1945}], "primaryUserId": "alex"})");
-  const std::optional<UserAccountContext> samAlone = parsedHousehold(R"({"users": [{"id": "sam", "birthYear": 1945}]})");
+  const std::optional<UserAccountContext> samAlone =
+      parsedHousehold(R"({"users": [{"id": "sam", "birthYear": 1945}]})");
   struct Case {
     const std::optional<UserAccountContext>& household;
     int64_t year;
