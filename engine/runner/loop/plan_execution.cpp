@@ -382,8 +382,8 @@ void PlanExecution::processTax(const TaxEvent& event) {
   const TaxCashMove deposit = [this, &event](const std::string& id, double amount, const std::string&) {
     return applyCashDeposit(id, event.time, amount);
   };
-  const TaxCashMove withdraw = [this, &event](const std::string& id, double amount, const std::string&) {
-    return applyCashWithdrawal(id, event.time, amount);
+  const TaxCashWithdrawal withdraw = [this, &event](EntityHandle cash, double amount, const std::string&) {
+    return applyCashWithdrawal(cash, event.time, amount);
   };
   TaxEventProcessingResult result = processor.handleTaxEvent(event, state_, deposit, withdraw);
   SettledTaxYears& settled = context_.settledTaxYears();
@@ -722,11 +722,10 @@ double PlanExecution::applyCashDeposit(const std::string& id, const DateTime& ti
   return amount;
 }
 
-double PlanExecution::applyCashWithdrawal(const std::string& id, const DateTime& time, double amount) {
-  const std::optional<EntityHandle> handle = cashOrBondHandle(id);
-  if (!handle) return 0.0;
+double PlanExecution::applyCashWithdrawal(EntityHandle handle, const DateTime& time, double amount) {
+  if (!isHoldingOfType(state_.entities.fields(handle), {EntityType::cash, EntityType::bond})) return 0.0;
   double moved = 0.0;
-  moveCash(*handle, time, [amount, &moved](double value) {
+  moveCash(handle, time, [amount, &moved](double value) {
     moved = std::clamp(amount, 0.0, std::max(value, 0.0));
     return std::max(0.0, value - amount);
   });

@@ -119,12 +119,12 @@ class PlanExecution {
   void captureRmdPriorYearEndBalances();
 
   // Cash moves and bulk valuations.
-  // Both return the amount actually moved: nothing for an id that is not a cash or bond holding,
-  // and a withdrawal takes at most what the holding holds.
+  // Both return the amount actually moved: nothing for an entry that is not a cash or bond
+  // holding, and a withdrawal takes at most what the holding holds.
   double applyCashDeposit(const std::string& id, const DateTime& time, double amount);
   // The entry of `id` when it is a cash or bond holding.
   std::optional<EntityHandle> cashOrBondHandle(const std::string& id) const;
-  double applyCashWithdrawal(const std::string& id, const DateTime& time, double amount);
+  double applyCashWithdrawal(EntityHandle handle, const DateTime& time, double amount);
   // Values the cash or bond holding at `handle` up to `time` and sets its value to `newValue` of
   // the advanced value.
   template <typename NewValue>

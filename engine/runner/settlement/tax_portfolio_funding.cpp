@@ -104,9 +104,9 @@ std::string strategyName(const std::optional<WithdrawStrategy>& strategy) {
 // The working state of one deductTaxesFromPortfolio call.
 class TaxPortfolioFunding::Call {
  public:
-  Call(TaxPortfolioFunding& funding, RunState& state, const DateTime& time, double amount, const TaxCashMove& withdraw,
-       std::vector<EntityPtr>* periodDerived, bool allowLastResort, const WithdrawalIndex& index,
-       WithdrawalRuleView rule)
+  Call(TaxPortfolioFunding& funding, RunState& state, const DateTime& time, double amount,
+       const TaxCashWithdrawal& withdraw, std::vector<EntityPtr>* periodDerived, bool allowLastResort,
+       const WithdrawalIndex& index, WithdrawalRuleView rule)
       : funding_(funding),
         state_(state),
         time_(time),
@@ -270,8 +270,7 @@ class TaxPortfolioFunding::Call {
         accountBucket ? *accountBucket : bucketOf(*cash, state_.entities.fields(*cash));
     const bool taxDeferred = bucket == WithdrawalAccountBucket::taxDeferred;
     const EntityPtr drawnFrom = taxDeferred ? state_.entities.fieldsSource(*cash) : nullptr;
-    const double moved =
-        withdraw_ ? withdraw_(state_.entities.id(*cash), take, description) : lowerInPlace(*cash, take);
+    const double moved = withdraw_ ? withdraw_(*cash, take, description) : lowerInPlace(*cash, take);
     if (taxDeferred) recordTaxDeferredFunding(*cash, drawnFrom, moved);
     if (double* basis = state_.entities.costBasis(*cash)) *basis = std::max(0.0, *basis - moved);
     remaining_ -= moved;
@@ -373,7 +372,7 @@ class TaxPortfolioFunding::Call {
   TaxPortfolioFunding& funding_;
   RunState& state_;
   const DateTime& time_;
-  const TaxCashMove& withdraw_;
+  const TaxCashWithdrawal& withdraw_;
   std::vector<EntityPtr>* periodDerived_;
   bool allowLastResort_;
   const WithdrawalIndex& index_;
@@ -466,7 +465,7 @@ const TaxPortfolioFunding::StrategyTarget& TaxPortfolioFunding::lookedUp(Strateg
 
 TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(RunState& state, const DateTime& time,
                                                                                double healthCarePart, double amount,
-                                                                               const TaxCashMove& withdraw,
+                                                                               const TaxCashWithdrawal& withdraw,
                                                                                std::vector<EntityPtr>* periodDerived,
                                                                                bool allowLastResort) {
   // Both parts draw on the index as the payment found it, and share its listing of holdings.
@@ -491,11 +490,9 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(R
   return result;
 }
 
-TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunState& state, const DateTime& time,
-                                                                          double amount, const TaxCashMove& withdraw,
-                                                                          std::vector<EntityPtr>* periodDerived,
-                                                                          bool allowLastResort,
-                                                                          ExpenseType expenseType) {
+TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(
+    RunState& state, const DateTime& time, double amount, const TaxCashWithdrawal& withdraw,
+    std::vector<EntityPtr>* periodDerived, bool allowLastResort, ExpenseType expenseType) {
   requireFinitePayment(amount, "the tax payment", time);
   if (amount <= 0) return {};
   Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, index(),
@@ -509,12 +506,13 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(RunSta
   return call.result();
 }
 
-std::optional<std::string> TaxPortfolioFunding::findCashEntityId(const RunEntities& entities,
-                                                                 const WithdrawalRule& rule, const DateTime& time) {
+std::optional<EntityHandle> TaxPortfolioFunding::refundCash(const RunEntities& entities, const WithdrawalRule& rule,
+                                                            const DateTime& time) {
   const WithdrawalIndex& index = indexFor(entities);
-  const auto plainDepositCash = [&](const std::string& id) {
+  const auto plainDepositCash = [&](const std::string& id) -> std::optional<EntityHandle> {
     const std::optional<EntityHandle> cash = entities.cashHandleOf(id);
-    return cash && acceptsPlainDeposit(resolver_.resolveAccountType(entities.fields(*cash)));
+    if (cash && acceptsPlainDeposit(resolver_.resolveAccountType(entities.fields(*cash)))) return cash;
+    return std::nullopt;
   };
   if (rule.withdrawStrategy) {
     // The rule may be a temporary, so its targets are not kept.
@@ -525,17 +523,17 @@ std::optional<std::string> TaxPortfolioFunding::findCashEntityId(const RunEntiti
       const std::string& token = *target.token;
       const InvestmentAccountType* accountType = accounts_.accountTypeById.find(token);
       if (!accountType) {
-        if (plainDepositCash(token)) return token;
+        if (const std::optional<EntityHandle> cash = plainDepositCash(token)) return cash;
         continue;
       }
-      const std::vector<std::string>* ids = index.cashIdsByAccount().find(token);
-      if (acceptsPlainDeposit(*accountType) && ids && !ids->empty()) return ids->front();
+      const std::vector<EntityHandle>* cash = index.cashHandlesByAccount().find(token);
+      if (acceptsPlainDeposit(*accountType) && cash && !cash->empty()) return cash->front();
     }
   }
   for (const std::string& id : rule.preferredCashEntityIds) {
-    if (plainDepositCash(id)) return id;
+    if (const std::optional<EntityHandle> cash = plainDepositCash(id)) return cash;
   }
-  const std::vector<std::string> depositable = depositableCashIds(entities, resolver_);
+  const std::vector<EntityHandle> depositable = depositableCash(entities, resolver_);
   if (depositable.empty()) return std::nullopt;
   return depositable.front();
 }

@@ -94,14 +94,14 @@ class TaxPortfolioFunding {
   // unpaid and the shortfall cover refuses it.
   TaxFundingLiquidationResult deductSettlementFromPortfolio(RunState& state, const DateTime& time,
                                                             double healthCarePart, double amount,
-                                                            const TaxCashMove& withdraw,
+                                                            const TaxCashWithdrawal& withdraw,
                                                             std::vector<EntityPtr>* periodDerived,
                                                             bool allowLastResort = true);
 
-  // The cash entity that receives a refund under `rule`: the strategy's first plain-deposit
-  // cash, then a plain-deposit preferred id, then the first depositable cash; none without one.
-  std::optional<std::string> findCashEntityId(const RunEntities& entities, const WithdrawalRule& rule,
-                                              const DateTime& time);
+  // The cash entry of `entities` that receives a refund under `rule`: the strategy's first
+  // plain-deposit cash, then a plain-deposit preferred id, then the first depositable cash; none
+  // without one.
+  std::optional<EntityHandle> refundCash(const RunEntities& entities, const WithdrawalRule& rule, const DateTime& time);
 
  private:
   class Call;
@@ -109,7 +109,7 @@ class TaxPortfolioFunding {
   // Pays `amount` by the policy's rule for `expenseType`, offering the payment's listed holdings
   // for sale.
   TaxFundingLiquidationResult deductTaxesFromPortfolio(RunState& state, const DateTime& time, double amount,
-                                                       const TaxCashMove& withdraw,
+                                                       const TaxCashWithdrawal& withdraw,
                                                        std::vector<EntityPtr>* periodDerived, bool allowLastResort,
                                                        ExpenseType expenseType);
   // The kept index, or else the funding's own, made at its first use.

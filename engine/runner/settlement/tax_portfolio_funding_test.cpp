@@ -44,7 +44,8 @@ class TaxPortfolioFundingTest : public ::testing::Test {
   double valueOf(const std::string& id) const { return state.entity(id)->value; }
 
   TaxFundingLiquidationResult pay(double amount, double healthCarePart = 0) {
-    const TaxCashMove withdraw = [this](const std::string& id, double take, const std::string& label) {
+    const TaxCashWithdrawal withdraw = [this](EntityHandle entry, double take, const std::string& label) {
+      const std::string id = state.entities.id(entry);
       withdrawals.push_back({id, take, label});
       const auto& cash = cast<BasicEntity>(*state.entity(id));
       state.entities.insertOrAssign(id,
@@ -237,14 +238,14 @@ TEST_F(TaxPortfolioFundingTest, EachPaymentOfOneFundingOffersTheHoldingsAsTheySt
   TaxPortfolioFunding funding(policy, accounts, resolver, gate);
 
   const TaxFundingLiquidationResult first =
-      funding.deductSettlementFromPortfolio(state, kTaxTime, 500, 1000, TaxCashMove{}, nullptr);
+      funding.deductSettlementFromPortfolio(state, kTaxTime, 500, 1000, TaxCashWithdrawal{}, nullptr);
   EXPECT_DOUBLE_EQ(first.soldAmount, 1000);
   EXPECT_DOUBLE_EQ(valueOf("brokerage_stock"), 750);
   EXPECT_DOUBLE_EQ(valueOf("roth_stock"), 250);
 
   hold(BasicEntity::stock("brokerage_stock", "Stock", 2250, Frequency::monthly), 1000);
   const TaxFundingLiquidationResult second =
-      funding.deductSettlementFromPortfolio(state, kTaxTime, 0, 500, TaxCashMove{}, nullptr);
+      funding.deductSettlementFromPortfolio(state, kTaxTime, 0, 500, TaxCashWithdrawal{}, nullptr);
   EXPECT_DOUBLE_EQ(second.soldAmount, 500);
   EXPECT_DOUBLE_EQ(valueOf("brokerage_stock"), 1800);
   EXPECT_DOUBLE_EQ(valueOf("roth_stock"), 200);
@@ -284,7 +285,7 @@ TEST_F(TaxPortfolioFundingTest, KeptStrategyTargetsFollowTheGateFromOneSettlemen
   policy.setDefaultRule(WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"ira", "brokerage"}}});
   WithdrawalIndex index;
   TaxPortfolioFunding::KeptTargetLists targets;
-  const TaxCashMove noCash = [](const std::string&, double, const std::string&) { return 0.0; };
+  const TaxCashWithdrawal noCash = [](EntityHandle, double, const std::string&) { return 0.0; };
   const auto payAt = [&](const DateTime& time) {
     TaxPortfolioFunding funding(policy, accounts, resolver, anaGate, {}, &index, &targets);
     return funding.deductSettlementFromPortfolio(state, time, 0, 100, noCash, nullptr);
@@ -310,7 +311,8 @@ TEST_F(TaxPortfolioFundingTest, TheCashFloorCountsCashEnteredDuringThePayment) {
   hold(BasicEntity::cash("hsa_cash", "HSA", 600));
   policy.minimumTotalCash = 1000;
   policy.setDefaultRule(WithdrawalRule{.preferredCashEntityIds = {"checking_cash", "hsa_cash"}});
-  const TaxCashMove withdrawEnteringPool = [this](const std::string& id, double take, const std::string& label) {
+  const TaxCashWithdrawal withdrawEnteringPool = [this](EntityHandle entry, double take, const std::string& label) {
+    const std::string id = state.entities.id(entry);
     withdrawals.push_back({id, take, label});
     const auto& cash = cast<BasicEntity>(*state.entity(id));
     state.entities.insertOrAssign(id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
@@ -341,13 +343,51 @@ TEST_F(TaxPortfolioFundingTest, WithoutACashMoveTheFundingLowersTheCashItDraws) 
   TaxPortfolioFunding funding(policy, accounts, resolver, gate);
 
   const TaxFundingLiquidationResult result =
-      funding.deductSettlementFromPortfolio(state, kTaxTime, 0, 500, TaxCashMove{}, nullptr);
+      funding.deductSettlementFromPortfolio(state, kTaxTime, 0, 500, TaxCashWithdrawal{}, nullptr);
 
   EXPECT_EQ(valueOf("checking_cash"), 400);
   EXPECT_EQ(valueOf("hsa_cash"), 600);
   EXPECT_EQ(valueOf("brokerage_stock"), 700);
   EXPECT_EQ(result.soldAmount, 300);
   EXPECT_DOUBLE_EQ(result.longTermGain, 180);
+}
+
+// A refund goes to the first cash that takes a plain deposit: retirement cash is passed over
+// wherever the rule names it, and plain cash comes before an investment account's cash listed
+// ahead of it.
+TEST_F(TaxPortfolioFundingTest, ARefundGoesToTheFirstCashThatTakesAPlainDeposit) {
+  resolver.registerEntityAccount("brokerage_cash", "brokerage");
+  resolver.registerEntityAccount("ira_cash", "ira");
+  hold(BasicEntity::cash("brokerage_cash", "Brokerage cash", 100));
+  hold(BasicEntity::cash("ira_cash", "IRA cash", 100));
+  hold(BasicEntity::cash("checking_cash", "Checking", 100));
+  struct Case {
+    const char* name;
+    WithdrawalRule rule;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {"strategy accounts",
+       {.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"ira", "brokerage"}}},
+       "brokerage_cash"},
+      {"strategy entities",
+       {.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"ira_cash", "checking_cash"}}},
+       "checking_cash"},
+      {"preferred ids", {.preferredCashEntityIds = {"ira_cash", "brokerage_cash"}}, "brokerage_cash"},
+      {"depositable cash", {}, "checking_cash"},
+  };
+  TaxPortfolioFunding funding(policy, accounts, resolver, gate);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<EntityHandle> cash = funding.refundCash(state.entities, c.rule, kTaxTime);
+    ASSERT_TRUE(cash.has_value());
+    EXPECT_EQ(state.entities.id(*cash), c.expected);
+  }
+
+  RunState onlyRetirementCash;
+  onlyRetirementCash.entities.insertOrAssign(
+      "ira_cash", std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash", "IRA cash", 100)));
+  EXPECT_EQ(funding.refundCash(onlyRetirementCash.entities, {}, kTaxTime), std::nullopt);
 }
 
 }  // namespace

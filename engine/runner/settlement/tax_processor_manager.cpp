@@ -87,9 +87,8 @@ TaxExpenseFigures takeExpenseFiguresOf(TaxSettlementQuote& quote, const TaxCalcu
 // The refund of a preview lands in its copied cash, where the cash policy pass sees it.
 void depositRefundInto(RunState& scratch, TaxPortfolioFunding& funding, const ExpenseWithdrawalPolicy& policy,
                        const DateTime& time, double refund) {
-  const std::optional<std::string> target =
-      funding.findCashEntityId(scratch.entities, policy.ruleFor(ExpenseType::customExpense), time);
-  const std::optional<EntityHandle> entry = target ? scratch.entities.handleOf(*target) : std::nullopt;
+  const std::optional<EntityHandle> entry =
+      funding.refundCash(scratch.entities, policy.ruleFor(ExpenseType::customExpense), time);
   if (entry && dynCast<BasicEntity>(&scratch.entities.fields(*entry)) != nullptr) {
     scratch.entities.setValue(*entry, scratch.entities.value(*entry) + refund);
   }
@@ -358,7 +357,7 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
     }
 
     // Without a cash move the funding lowers the trial's cash entries itself.
-    const TaxCashMove lowerTrialCash;
+    const TaxCashWithdrawal lowerTrialCash;
     TaxFundingLiquidationResult fundingResult;
     CashPolicySettlementEffects effects;
     std::exception_ptr fundingFailure;
@@ -423,7 +422,7 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
 }
 
 TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, RunState& state,
-                                                      const TaxCashMove& deposit, const TaxCashMove& withdraw) {
+                                                      const TaxCashMove& deposit, const TaxCashWithdrawal& withdraw) {
   const DateTime& time = event.time;
   const bool timing = setup_.params->enableExecutionDiagnostics;
   TaxSettlementPreview preview;
@@ -439,9 +438,9 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
   std::vector<EntityPtr>* periodDerived = state.keepDetail ? &state.periodDerived : nullptr;
   const auto refund = [&](double amount) {
     if (amount <= kMoneyTolerance) return;
-    const std::optional<std::string> target = funding.findCashEntityId(
-        state.entities, setup_.params->withdrawalPolicy->ruleFor(ExpenseType::customExpense), time);
-    deposit(target.value_or("income_pool"), amount, "Tax refund");
+    const std::optional<EntityHandle> target =
+        funding.refundCash(state.entities, setup_.params->withdrawalPolicy->ruleFor(ExpenseType::customExpense), time);
+    deposit(target ? state.entities.id(*target) : "income_pool", amount, "Tax refund");
   };
   result.fundingMicros = timed(timing, [&] {
     refund(preview.refund);

@@ -157,7 +157,7 @@ class TaxProcessor {
   // refunds through `deposit`. Fails before anything changes when the bill cannot be funded: with
   // the funding's InsufficientFundsError, or a StateError when the settlement does not converge.
   TaxEventProcessingResult handleTaxEvent(const TaxEvent& event, RunState& state, const TaxCashMove& deposit,
-                                          const TaxCashMove& withdraw);
+                                          const TaxCashWithdrawal& withdraw);
   // The settlement of the year at `time` worked out on copies of the state's entities, cost basis
   // and holding ledgers: the state stays as it is. `additionalOrdinaryIncome` above 0.01
   // is taxed as extra ordinary income and keeps the last-resort accounts closed;

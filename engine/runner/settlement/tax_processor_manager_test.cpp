@@ -135,7 +135,8 @@ class TaxProcessorTest : public ::testing::Test {
       deposits.push_back({id, amount, label});
       return amount;
     };
-    const TaxCashMove withdraw = [this](const std::string& id, double amount, const std::string& label) {
+    const TaxCashWithdrawal withdraw = [this](EntityHandle entry, double amount, const std::string& label) {
+      const std::string id = state.entities.id(entry);
       withdrawals.push_back({id, amount, label});
       const auto& cash = cast<BasicEntity>(*state.entity(id));
       const double moved = std::min(amount, cash.value);
@@ -1079,7 +1080,8 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
       taxes.consumeAction(RecordPeriodIncome(fields), DateTime::utc(2030, 6, 30));
     }
     const TaxCashMove deposit = [](const std::string&, double amount, const std::string&) { return amount; };
-    const TaxCashMove withdraw = [&run](const std::string& id, double amount, const std::string&) {
+    const TaxCashWithdrawal withdraw = [&run](EntityHandle entry, double amount, const std::string&) {
+      const std::string id = run.entities.id(entry);
       const auto& cash = cast<BasicEntity>(*run.entity(id));
       run.entities.insertOrAssign(id,
                                   std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
@@ -1212,7 +1214,7 @@ TEST_F(TaxProcessorTest, RefundsUnusedWithholdingToPlainCashOrTheIncomePool) {
         deposits.push_back({id, amount, label});
         return amount;
       },
-      [](const std::string&, double, const std::string&) { return 0.0; });
+      [](EntityHandle, double, const std::string&) { return 0.0; });
   ASSERT_EQ(deposits.size(), 1u);
   EXPECT_EQ(deposits[0].id, "checking_cash");
   EXPECT_EQ(deposits[0].amount, 200);
@@ -1265,7 +1267,7 @@ TEST_F(TaxProcessorTest, APaymentTheRunCouldNotMoveIsAFailedPayment) {
   holdCash("checking_cash", 5000);
   record(salary(10000));
   // The run's withdrawal reports what it really moved: here nothing.
-  const TaxCashMove refuse = [](const std::string&, double, const std::string&) { return 0.0; };
+  const auto refuse = [](const auto&, double, const std::string&) { return 0.0; };
   EXPECT_THROW(manager().forYear(2030).handleTaxEvent(TaxEvent(kTaxTime), state, refuse, refuse),
                InsufficientFundsError);
   EXPECT_FALSE(manager().forYear(2030).isSettled());
@@ -1356,7 +1358,7 @@ TEST_F(TaxProcessorTest, ARetirementAccountClosedByTheGateServesOnlyAsALastResor
     holdStock("ira_stock", 10000, 0);
     fresh.consumeAction(RecordPeriodIncome(salary(20000)), DateTime::utc(2030, 6, 30));
     TaxProcessor& processor = fresh.forYear(2030);
-    const TaxCashMove noCash = [](const std::string&, double, const std::string&) { return 0.0; };
+    const auto noCash = [](const auto&, double, const std::string&) { return 0.0; };
 
     if (!lastResort) {
       EXPECT_THROW(
@@ -1402,7 +1404,8 @@ TEST_F(TaxProcessorTest, OneFundingDrawsAnewWhenTheTimeOrTheListedHoldingsChange
                                  {accounts.accountTypeById.begin(), accounts.accountTypeById.end()});
   WithdrawalIndex index;
   TaxPortfolioFunding funding(*policy, accounts, resolver, *gate, {}, &index);
-  const TaxCashMove withdraw = [this](const std::string& id, double amount, const std::string& label) {
+  const TaxCashWithdrawal withdraw = [this](EntityHandle entry, double amount, const std::string& label) {
+    const std::string id = state.entities.id(entry);
     withdrawals.push_back({id, amount, label});
     const auto& cash = cast<BasicEntity>(*state.entity(id));
     state.entities.insertOrAssign(id,
@@ -1436,7 +1439,7 @@ TEST_F(TaxProcessorTest, AYearBegunAfterTheRunEnteredAHoldingSellsItFromItsAccou
   accounts.accountIdByEntityId.insertOrAssign("fund", "ira");
   runResolver.registerEntityAccount("fund", "ira");
   record(salary(20000), DateTime::utc(2031, 6, 30));
-  const TaxCashMove noCash = [](const std::string&, double, const std::string&) { return 0.0; };
+  const auto noCash = [](const auto&, double, const std::string&) { return 0.0; };
 
   const TaxEventProcessingResult result = manager().forYear(2031).handleTaxEvent(
       TaxEvent(DateTime::utc(2031, 12, 31, 23, 59, 59, 888)), state, noCash, noCash);
@@ -1448,7 +1451,7 @@ TEST_F(TaxProcessorTest, AYearBegunAfterTheRunEnteredAHoldingSellsItFromItsAccou
 
 TEST_F(TaxProcessorTest, ALaterRunsYearsStartEmptyWhateverAnEarlierRunOnTheThreadLeftInThem) {
   holdCash("checking_cash", 100000);
-  const TaxCashMove move = [](const std::string&, double amount, const std::string&) { return amount; };
+  const auto move = [](const auto&, double amount, const std::string&) { return amount; };
   const RecordPeriodIncomeParams earlyDistribution{
       .amount = 3000,
       .details = {{"incomeType", "customIncome"}, {"sourceName", "taxDeferredWithdrawal"}, {"earlyDistribution", true}},
@@ -1768,7 +1771,7 @@ TEST_F(UsTaxProcessorTest, AnEarlyDistributionThatPaysTheTaxOwesTheAdditionalTax
     state = RunState{.keepDetail = true};
     holdStock("ira_stock", 100000, 0);
     fresh.consumeAction(RecordPeriodIncome(salary(20000)), DateTime::utc(2030, 6, 30));
-    const TaxCashMove noCash = [](const std::string&, double, const std::string&) { return 0.0; };
+    const auto noCash = [](const auto&, double, const std::string&) { return 0.0; };
 
     const TaxEventProcessingResult result =
         fresh.forYear(2030).handleTaxEvent(TaxEvent(kTaxTime), state, noCash, noCash);

@@ -32,12 +32,6 @@ std::vector<EntityHandle> depositableCash(const RunEntities& entities, EntityAcc
   return handles;
 }
 
-std::vector<std::string> depositableCashIds(const RunEntities& entities, EntityAccountResolver& resolver) {
-  std::vector<std::string> ids;
-  for (const EntityHandle handle : depositableCash(entities, resolver)) ids.push_back(entities.id(handle));
-  return ids;
-}
-
 CashSpendingPartition partitionCashForSpending(const std::vector<std::string>& cashIds, const RunEntities& entities,
                                                EntityAccountResolver& resolver) {
   CashSpendingPartition partition;

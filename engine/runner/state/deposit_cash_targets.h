@@ -18,8 +18,6 @@ bool acceptsPlainDeposit(std::optional<InvestmentAccountType> accountType);
 // The cash entries of `entities` that accept plain deposits, in map order: cash accounts and
 // account-less cash first, then the cash of taxable investment accounts.
 std::vector<EntityHandle> depositableCash(const RunEntities& entities, EntityAccountResolver& resolver);
-// The ids of the same entries, in the same order.
-std::vector<std::string> depositableCashIds(const RunEntities& entities, EntityAccountResolver& resolver);
 
 struct CashSpendingPartition {
   // Cash that accepts plain deposits.

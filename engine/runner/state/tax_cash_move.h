@@ -8,10 +8,15 @@
 
 namespace kestrova::engine {
 
-// Moves cash in or out of one cash entity at the tax event: entity id, amount, label. Returns
-// the amount actually moved, which is less than asked when the entity holds less or is not a
-// cash or bond holding; a payment short by more than 0.01 has failed.
+// Moves cash into one cash entity at the tax event: entity id, amount, label. The id may name an
+// entity the run opens only then. Returns the amount actually moved, nothing when the entity is
+// not a cash or bond holding.
 using TaxCashMove = std::function<double(const std::string& entityId, double amount, const std::string& label)>;
+
+// Takes cash out of the run's entry at `cash` at the tax event: entry, amount, label. Returns the
+// amount actually moved, which is less than asked when the entry holds less or is not a cash or
+// bond holding; a payment short by more than 0.01 has failed.
+using TaxCashWithdrawal = std::function<double(EntityHandle cash, double amount, const std::string& label)>;
 
 // Takes `amount`, what a payment at `time` left unpaid, out of the state's cash below zero and
 // returns true; or returns false and changes nothing, and the payment fails.
