@@ -60,7 +60,6 @@ void WithdrawalIndex::list(const RunEntities& entities, EntityAccountResolver& r
         cashIds_.push_back(id);
         cashHandles_.push_back(handle);
         if (accountId) {
-          cashIdsByAccount_[*accountId].push_back(id);
           cashHandlesByAccount_[*accountId].push_back(handle);
         } else {
           outsideCashIds_.push_back(id);

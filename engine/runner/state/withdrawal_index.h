@@ -31,9 +31,8 @@ class WithdrawalIndex {
   // Every other plain holding, in the entities' order, and the handle of each.
   const std::vector<std::string>& nonCashIds() const { return nonCashIds_; }
   const std::vector<EntityHandle>& nonCashHandles() const { return nonCashHandles_; }
-  // The cash holdings whose account resolves, by account.
-  const OrderedMap<std::string, std::vector<std::string>>& cashIdsByAccount() const { return cashIdsByAccount_; }
-  // The same as handles, for a funding that pays from them without looking their ids up.
+  // The cash holdings whose account resolves, by account, as handles: a funding pays from them
+  // without looking their ids up.
   const OrderedMap<std::string, std::vector<EntityHandle>>& cashHandlesByAccount() const {
     return cashHandlesByAccount_;
   }
@@ -66,7 +65,6 @@ class WithdrawalIndex {
   std::vector<EntityHandle> cashHandles_;
   std::vector<std::string> nonCashIds_;
   std::vector<EntityHandle> nonCashHandles_;
-  OrderedMap<std::string, std::vector<std::string>> cashIdsByAccount_;
   OrderedMap<std::string, std::vector<EntityHandle>> cashHandlesByAccount_;
   OrderedMap<std::string, std::vector<size_t>> nonCashByAccount_;
   std::vector<std::string> outsideCashIds_;

@@ -60,12 +60,16 @@ struct Lists {
   bool operator==(const Lists&) const = default;
 };
 
-Lists listsOf(const WithdrawalIndex& index) {
+Lists listsOf(const WithdrawalIndex& index, const Entities& entities) {
   Lists lists{.cash = index.cashIds(),
               .nonCash = index.nonCashIds(),
               .handles = index.nonCashHandles(),
               .outside = index.outsideCashIds()};
-  for (const auto& entry : index.cashIdsByAccount()) lists.cashByAccount.push_back(entry);
+  for (const auto& [account, handles] : index.cashHandlesByAccount()) {
+    std::vector<std::string> ids;
+    for (const EntityHandle handle : handles) ids.push_back(entities.id(handle));
+    lists.cashByAccount.emplace_back(account, std::move(ids));
+  }
   for (const auto& entry : index.nonCashByAccount()) lists.nonCashByAccount.push_back(entry);
   return lists;
 }
@@ -156,7 +160,7 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
     c.change(entities, resolver);
     kept.refresh(entities, resolver);
 
-    EXPECT_EQ(listsOf(kept), c.expected);
+    EXPECT_EQ(listsOf(kept, entities), c.expected);
     EXPECT_EQ(kept.listing() == listing, c.keepsListing);
   }
 }
@@ -210,8 +214,8 @@ TEST(WithdrawalIndexTest, AnotherResolverListsAnew) {
 
   kept.refresh(entities, second);
 
-  ASSERT_EQ(kept.cashIdsByAccount().size(), 1u);
-  EXPECT_EQ(kept.cashIdsByAccount().begin()->first, "savings");
+  ASSERT_EQ(kept.cashHandlesByAccount().size(), 1u);
+  EXPECT_EQ(kept.cashHandlesByAccount().begin()->first, "savings");
 }
 
 // A funding reads a listed holding's account from the index instead of asking the resolver again,
