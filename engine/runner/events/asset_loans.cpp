@@ -55,8 +55,7 @@ double assetGrowthRate(const Asset& asset) {
 
 EntityHandle handleAssetEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Asset& asset) {
   RunEntities& entities = state.entities;
-  EntityHandles& handles = entities.handles();
-  const EntityHandle handle = event.entity.get() == &asset ? event.entityHandleIn(handles) : handles.intern(asset.id);
+  const EntityHandle handle = event.entityHandleIn(entities.handles());
   const auto* runtime = entities.holds(handle) ? dynCast<Asset>(&entities.fields(handle)) : nullptr;
   const Asset& current = runtime != nullptr ? *runtime : asset;
   const double value = grownValue(run, entities.lastValued(handle), current, event.time);

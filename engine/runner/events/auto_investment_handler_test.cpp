@@ -165,8 +165,8 @@ TEST(AutoInvestmentHandlerTest, EachSourceKeepsItsOwnAccountsFloorAsTheEntriesCh
   for (const auto& step : steps) {
     SCOPED_TRACE(step.source);
     if (step.entering > 0) {
-      state.entities.insertOrAssign(
-          step.source, std::make_shared<const BasicEntity>(BasicEntity::cash(step.source, "Savings", step.entering)));
+      enterById(state.entities, step.source,
+                std::make_shared<const BasicEntity>(BasicEntity::cash(step.source, "Savings", step.entering)));
     }
     const auto rule = fixedInvestment(4000, step.source, "brokerage");
 

@@ -15,7 +15,7 @@ const DateTime when = DateTime::utc(2025, 3, 31, 23, 59, 59, 560);
 
 void setValue(RunState& state, const std::string& id, double value) {
   const auto& holding = static_cast<const BasicEntity&>(*state.entity(id));
-  state.entities.insertOrAssign(id, std::make_shared<BasicEntity>(holding.copyWith({.value = value})));
+  enterById(state.entities, id, std::make_shared<BasicEntity>(holding.copyWith({.value = value})));
 }
 
 // Moves `amount` from the checking account's cash into the brokerage account's holdings.

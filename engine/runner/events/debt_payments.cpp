@@ -11,8 +11,7 @@ namespace kestrova::engine {
 
 EntityHandle handleDebtEvent(RunContext& run, RunState& state, const CheckPointEvent& event, const Debt& debt) {
   RunEntities& entities = state.entities;
-  EntityHandles& handles = entities.handles();
-  const EntityHandle handle = event.entity.get() == &debt ? event.entityHandleIn(handles) : handles.intern(debt.id);
+  const EntityHandle handle = event.entityHandleIn(entities.handles());
   const auto* runtime = entities.holds(handle) ? dynCast<Debt>(&entities.fields(handle)) : nullptr;
   const Debt& current = runtime != nullptr ? *runtime : debt;
   if (!(current.currentBalance > 0.01)) return handle;

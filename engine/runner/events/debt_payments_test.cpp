@@ -39,6 +39,8 @@ class DebtPaymentsTest : public ::testing::Test {
     runner_ = makeWithdrawalRunner(
         {.cashAccounts = {cashAccount("everyday", 5000), cashAccount("loan", 5000)}, .policy = policy});
     state_ = seededRunState(*runner_, true);
+    // Numbered as a set-up numbers the debts it schedules.
+    fixtureHandleOf(state_.entities, debt->id);
     handleDebtEvent(*runner_, state_,
                     CheckPointEvent(debtQuarterEnd, debt, Frequency::quarterly, 555, debtQuarterStart, {}), *debt);
   }
@@ -49,6 +51,25 @@ class DebtPaymentsTest : public ::testing::Test {
   testing::TestRun runner_;
   RunState state_;
 };
+
+// A run numbers no id of its own: a debt its set-up never numbered stops the run with the id, and
+// the numbering stays as the set-up made it.
+TEST_F(DebtPaymentsTest, ADebtTheSetUpNeverNumberedIsAnErrorNotANewNumber) {
+  runner_ = makeWithdrawalRunner({.cashAccounts = {cashAccount("everyday", 5000)}});
+  const std::shared_ptr<const EntityHandles>& numbering = runner_->setup().entityHandles();
+  const size_t numbered = numbering->size();
+  RunState state{.entities = RunEntities(numbering)};
+  const auto debt = carDebt(10000, 500);
+  try {
+    handleDebtEvent(*runner_, state,
+                    CheckPointEvent(debtQuarterEnd, debt, Frequency::quarterly, 555, debtQuarterStart, {}), *debt);
+    FAIL() << "expected UnnumberedEntityError";
+  } catch (const UnnumberedEntityError& error) {
+    EXPECT_STREQ(error.what(), "The run's set-up gave no number to the entity id car");
+  }
+  EXPECT_EQ(numbering->size(), numbered);
+  EXPECT_FALSE(state.entities.contains("car"));
+}
 
 TEST_F(DebtPaymentsTest, AQuarterPaysItsThreePaymentsAsOneDebtExpense) {
   checkpoint(carDebt(10000, 500));

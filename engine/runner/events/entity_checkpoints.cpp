@@ -163,7 +163,7 @@ void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& 
     creditCash(run, state, instant, payout.value, DepositRule{});
     return;
   }
-  const EntityHandle handle = state.entities.handles().dividendCash(holding, payout.id);
+  const EntityHandle handle = state.entities.handles().dividendCashOf(holding);
   if (const std::optional<EntityHandle> receiver = firstCashOfAccount(accounts, *accountId, handle)) {
     // Interest up to now is earned on the balance before the payout.
     advanceCashEntityTo(run, state, *receiver, instant);

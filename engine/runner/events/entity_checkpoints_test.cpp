@@ -51,12 +51,11 @@ testing::TestRun makeRunner(const testing::TestMarket& market = {}) {
 
 // The run's state as a run starts it: every holding valued at its basis, with a ledger of long-held
 // value for each stock and bond; its entries numbered from `numbering` when given.
-RunState startState(RunContext& runner, bool keepDetail,
-                    std::shared_ptr<const SetUpEntityHandles> numbering = nullptr) {
+RunState startState(RunContext& runner, bool keepDetail, std::shared_ptr<const EntityHandles> numbering = nullptr) {
   RunState state = testing::seededRunState(runner, keepDetail);
   if (numbering) {
-    RunEntities numbered(std::make_shared<EntityHandles>(std::move(numbering)));
-    for (const auto& [id, entity] : state.entities) numbered.insertOrAssign(id, entity);
+    RunEntities numbered(std::move(numbering));
+    for (const auto& [id, entity] : state.entities) enterById(numbered, id, entity);
     state.entities = std::move(numbered);
   }
   for (const auto& [id, entity] : state.entities) {
@@ -164,7 +163,7 @@ TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
   eraseEntry(state.entities, firstKey);
   const EntityPtr growth = *state.entities.find("growth_stock_0");
   eraseEntry(state.entities, "growth_stock_0");
-  state.entities.insertOrAssign("growth_stock_0", growth);
+  enterById(state.entities, "growth_stock_0", growth);
   std::vector<std::pair<std::string, double>> othersBefore;
   for (const auto& [id, entity] : state.entities) {
     if (id != "growth_stock_0") othersBefore.emplace_back(id, entity->value);
@@ -185,14 +184,15 @@ TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
 // the same set-up: another set-up's number of the holding is another entry's here.
 TEST_P(CheckpointPathTest, AScheduledNumberCountsOnlyInEntriesOfItsOwnSetUp) {
   const auto runner = makeRunner();
-  const auto ours = std::make_shared<SetUpEntityHandles>();
+  const auto ours = std::make_shared<EntityHandles>();
   for (const EntityPtr& entity : collectSnapshotEntities(runner->setup().startSnapshot())) ours->add(entity);
+  ours->addRunMadeIds();
   const EntityPtr scheduled = *startState(*runner, keepDetail(), ours).entities.find("growth_stock_0");
   const std::optional<EntityHandle> ourNumber = ours->findEntity(scheduled.get());
   ASSERT_TRUE(ourNumber);
   ASSERT_NE(*ourNumber, 0u);
   // The other set-up numbers the holding 0, the number of another entry of ours.
-  const auto other = std::make_shared<SetUpEntityHandles>();
+  const auto other = std::make_shared<EntityHandles>();
   other->add(scheduled);
   const std::string& entryZero = ours->id(0);
 
@@ -280,7 +280,9 @@ TEST_P(CheckpointPathTest, AssetsAndDebtsKeepTheirValueAndAreMarkedValued) {
     SCOPED_TRACE(c.entity->id + (c.entered ? " entered" : " not entered"));
     const auto runner = makeRunner();
     RunState state = startState(*runner, keepDetail());
-    if (c.entered) state.entities.insertOrAssign(c.entity->id, c.entity);
+    // The set-up numbers every entity it schedules, entered or not.
+    const EntityHandle handle = fixtureHandleOf(state.entities, c.entity->id);
+    if (c.entered) state.entities.insertOrAssign(handle, c.entity);
     const std::vector<std::string> keysBefore = state.entities.keys();
 
     EXPECT_EQ(handleCheckPointEvent(*runner, state,
@@ -306,7 +308,7 @@ TEST_P(CheckpointPathTest, AssetsAndDebtsKeepTheirValueAndAreMarkedValued) {
 TEST_P(CheckpointPathTest, NegativeStockIsLeftAlone) {
   const auto runner = makeRunner();
   RunState state = startState(*runner, keepDetail());
-  state.entities.insertOrAssign("growth_stock_0", holding(EntityType::stock, "growth_stock_0", -100));
+  enterById(state.entities, "growth_stock_0", holding(EntityType::stock, "growth_stock_0", -100));
 
   EXPECT_EQ(checkpoint(*runner, state, "growth_stock_0", firstQuarterEnd), 0);
   EXPECT_EQ(state.entity("growth_stock_0")->value, -100);
@@ -317,8 +319,7 @@ TEST_P(CheckpointPathTest, HoldingWorthACentOrLessStartsAFreshLedger) {
   // A year at 2000 % growth takes a cent to 21 cents.
   const auto runner = makeRunner({.capitalGrowthRate = 20.0});
   RunState state = startState(*runner, keepDetail());
-  state.entities.insertOrAssign("growth_stock_0",
-                                holding(EntityType::stock, "growth_stock_0", 0.01, Frequency::annual));
+  enterById(state.entities, "growth_stock_0", holding(EntityType::stock, "growth_stock_0", 0.01, Frequency::annual));
   const DateTime yearEnd = DateTime::utc(2025, 12, 31, 23, 59, 59, 555);
 
   checkpoint(*runner, state, "growth_stock_0", yearEnd);
@@ -338,7 +339,7 @@ TEST_P(CheckpointPathTest, BondInterestOfHalfACentIsTaxedButNotReinvested) {
   ValuationSteps steps;
   const auto runner = makeRunner();
   RunState state = startState(*runner, keepDetail());
-  state.entities.insertOrAssign("bonds_bond_0", holding(EntityType::bond, "bonds_bond_0", 0.68));
+  enterById(state.entities, "bonds_bond_0", holding(EntityType::bond, "bonds_bond_0", 0.68));
   setCostBasisOf(state.entities, "bonds_bond_0", 0.68);
   eraseLedger(state.entities, "bonds_bond_0");
 

@@ -251,7 +251,7 @@ TEST(RothConversionExecutionTest, ADepositSplitsByWeightEquallyWithoutWeightsAnd
     std::vector<AutoInvestmentTarget> targets;
     for (size_t i = 0; i < c.weights.size(); ++i) {
       const std::string id = "roth_stock_" + std::to_string(i);
-      state.entities.insertOrAssign(id, holding(EntityType::stock, id, 0));
+      enterById(state.entities, id, holding(EntityType::stock, id, 0));
       targets.push_back({.targetEntityId = id, .targetWeight = c.weights[i], .targetEntityType = EntityType::stock});
     }
     depositIntoRothAccount(state, conversionTime2025, targets, c.amount);

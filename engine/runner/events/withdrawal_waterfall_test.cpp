@@ -134,7 +134,7 @@ TEST(WithdrawalWaterfallTest, PlainCashGoesBeforeRetirementCashWhereverTheMapHol
   const auto runner = makeWithdrawalRunner(
       {.investmentAccounts = {ownedAccount("ira", T::traditionalIRA, {{EntityType::cash, 1.0}}, 1000, {})}});
   RunState state = seededRunState(*runner, false);
-  state.entities.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 500, Frequency::monthly));
+  enterById(state.entities, "income_pool", holding(EntityType::cash, "income_pool", 500, Frequency::monthly));
 
   EXPECT_EQ(withdraw(*runner, state, 800), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, "income_pool"), 0);
@@ -255,10 +255,10 @@ TEST(WithdrawalWaterfallTest, SalesKeepEachHoldingsBasisAndLedgerThroughASellOut
       {.investmentAccounts = {ownedAccount("fund_1", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {}),
                               ownedAccount("fund_2", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000, {})}});
   RunState state;
-  state.entities.handles().intern(second);
-  state.entities.handles().intern(first);
+  fixtureHandleOf(state.entities, second);
+  fixtureHandleOf(state.entities, first);
   const RunState seeded = seededRunState(*runner, false);
-  for (const auto& [id, entity] : seeded.entities) state.entities.insertOrAssign(id, entity);
+  for (const auto& [id, entity] : seeded.entities) enterById(state.entities, id, entity);
   setCostBasisOf(state.entities, first, 400);
   setCostBasisOf(state.entities, second, 900);
   for (const std::string& id : {first, second}) {
@@ -282,7 +282,7 @@ TEST(WithdrawalWaterfallTest, SalesKeepEachHoldingsBasisAndLedgerThroughASellOut
 
   // Bought again for 1,000 on a basis of 500: selling 400 leaves 500 - 400 / 1000 * 500 = 300.
   const auto& sold = static_cast<const BasicEntity&>(*state.entity(first));
-  state.entities.insertOrAssign(first, std::make_shared<BasicEntity>(sold.copyWith({.value = 1000})));
+  enterById(state.entities, first, std::make_shared<BasicEntity>(sold.copyWith({.value = 1000})));
   setCostBasisOf(state.entities, first, 500);
   ledgerEntryOf(state.entities, first).addAcquisition(DateTime::utc(2029, 6, 1), when, 1000);
   ASSERT_EQ(withdraw(*runner, state, 400), std::nullopt);
@@ -413,7 +413,7 @@ TEST_F(GatedWithdrawalTest, AccountOrderDrawsPoolThenListedAccountsThenDeferredO
     p.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"roth", "ira", "bank"}};
   });
   RunState state = seededRunState(*runner, false);
-  state.entities.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 200, Frequency::monthly));
+  enterById(state.entities, "income_pool", holding(EntityType::cash, "income_pool", 200, Frequency::monthly));
 
   EXPECT_EQ(withdraw(*runner, state, 900), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, "income_pool"), 0);
@@ -448,7 +448,7 @@ TEST(WithdrawalWaterfallTest, TaxBucketOrderPutsThePoolRightBeforeCashAccounts) 
                               ownedAccount("ira", T::traditionalIRA, {{EntityType::cash, 1.0}}, 1000, {})},
        .policy = policy});
   RunState state = seededRunState(*runner, false);
-  state.entities.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 500, Frequency::monthly));
+  enterById(state.entities, "income_pool", holding(EntityType::cash, "income_pool", 500, Frequency::monthly));
 
   EXPECT_EQ(withdraw(*runner, state, 1800), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 0);
@@ -505,8 +505,8 @@ TEST(WithdrawalWaterfallTest, TaxBucketOrderDrawsOnAHoldingEnteredIntoAnAccountB
   ASSERT_EQ(withdraw(*runner, state, 300), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 700);
   runner->entityAccountResolver().registerEntityAccount("brokerage_bond_1", "brokerage");
-  state.entities.insertOrAssign("brokerage_bond_1",
-                                holding(EntityType::bond, "brokerage_bond_1", 1000, Frequency::monthly));
+  enterById(state.entities, "brokerage_bond_1",
+            holding(EntityType::bond, "brokerage_bond_1", 1000, Frequency::monthly));
 
   ASSERT_EQ(withdraw(*runner, state, 900), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 0);
@@ -521,8 +521,8 @@ TEST(WithdrawalWaterfallTest, TaxBucketOrderSellsKeptHoldingsInProportionToTheir
   const auto runner = taxableBucketRunner();
   RunState state = seededRunState(*runner, false);
   runner->entityAccountResolver().registerEntityAccount("brokerage_stock_1", "brokerage");
-  state.entities.insertOrAssign("brokerage_stock_1",
-                                holding(EntityType::stock, "brokerage_stock_1", 1000, Frequency::monthly));
+  enterById(state.entities, "brokerage_stock_1",
+            holding(EntityType::stock, "brokerage_stock_1", 1000, Frequency::monthly));
 
   ASSERT_EQ(withdraw(*runner, state, 200), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 900);

@@ -10,6 +10,7 @@
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/runner/loop/run_test_support.h"
 #include "engine/runner/setup/financial_plan_runner.h"
+#include "engine/runner/state/run_entities_test_support.h"
 #include "engine/runner/state/run_state.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/current_financial_state.h"
@@ -82,12 +83,13 @@ inline EntityPtr holding(EntityType type, const std::string& id, double value,
   return std::make_shared<const BasicEntity>(type, id, id, value, frequency, std::move(generatedFrom));
 }
 
-// The run's entities seeded with the start snapshot's holdings, as a run starts.
+// The run's entities seeded with the start snapshot's holdings, as a run starts, numbered as the
+// set-up numbers them; a fixture may number more ids.
 inline RunState seededRunState(const RunContext& run, bool keepDetail) {
-  RunState state;
+  RunState state{.entities = RunEntities(*run.setup().entityHandles())};
   state.keepDetail = keepDetail;
   for (const EntityPtr& entity : collectSnapshotEntities(run.setup().startSnapshot())) {
-    state.entities.insertOrAssign(entity->id, entity);
+    enterById(state.entities, entity->id, entity);
   }
   return state;
 }

@@ -137,14 +137,14 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
       keepDetail_(outputs.emitSnapshots || outputs.emitSummaries || readsThePeriodsFlows(runner.plan())),
       emitFinancialSnapshots_(outputs.emitFinancialSnapshots),
       emitYearlyNetWorth_(outputs.emitYearlyNetWorth),
-      state_{.entities = RunEntities(std::make_shared<EntityHandles>(runner.entityHandles()))},
+      state_{.entities = RunEntities(runner.entityHandles())},
       periodStart_(DateTime::utc(runner.plan().startDate.year(), 1, 1)),
       inflationIndexDate_(runner.plan().startDate) {
   const FinancialPlan& plan = runner_.plan();
   state_.keepDetail = keepDetail();
   state_.keepEntityDetails = emitSnapshots_;
   state_.yieldsAsFigures = emitSummaries_ && !emitSnapshots_ && !readsThePeriodsFlows(plan);
-  seedEntitiesFromSnapshot(plan.startDate, runner_.startSnapshot());
+  seedEntitiesFromSnapshot(plan.startDate, runner_.startSnapshot(), runner_.startSnapshotHandles());
   periodStartNetWorth_ = state_.entities.netWorth();
   resetAutoInvestmentContexts();
   for (const InvestmentAccountPtr& account : runner_.rmdEligibleInvestmentAccounts()) {
@@ -557,13 +557,19 @@ double PlanExecution::expenseAmountForEvent(const CheckPointEvent& event) {
 
 // Account state.
 
-void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const FinancialSnapshot& snapshot) {
+void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const FinancialSnapshot& snapshot,
+                                             const SnapshotEntityHandles& handles) {
   RunEntities& entities = state_.entities;
   entities.clearLedgers();
   entities.clearCostBases();
   entities.clear();
-  forEachSnapshotEntity(snapshot,
-                        [&entities](const EntityPtr& entity) { entities.insertOrAssign(entity->id, entity); });
+  size_t place = 0;
+  forEachSnapshotEntity(snapshot, [&](const EntityPtr& entity) {
+    if (place == handles.entities.size()) {
+      throw UnnumberedEntityError("The run's set-up gave no number to the snapshot entity " + entity->id);
+    }
+    entities.insertOrAssign(handles.entities[place++], entity);
+  });
 
   for (const EntityHandle handle : entities.inOrder()) {
     const Entity& entity = entities.fields(handle);
@@ -577,8 +583,8 @@ void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const Financi
   }
   // The accounts' bases shared out over their holdings by value, in account order: a holding
   // listed again takes the later account's share.
-  const auto seedProportionally = [&](const InvestmentAccount& account, std::initializer_list<EntityType> types,
-                                      double amount) {
+  const auto seedProportionally = [&](const InvestmentAccount& account, const std::vector<EntityHandle>& numbers,
+                                      std::initializer_list<EntityType> types, double amount) {
     const auto holdsType = [types](const EntityPtr& holding) { return isHoldingOfType(*holding, types); };
     double total = 0.0;
     size_t count = 0;
@@ -587,17 +593,19 @@ void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const Financi
       total += holding->value;
       ++count;
     }
-    for (const EntityPtr& holding : account.entities) {
+    for (size_t i = 0; i < account.entities.size(); ++i) {
+      const EntityPtr& holding = account.entities[i];
       if (!holdsType(holding)) continue;
       const double share = total > 0.01 ? holding->value / total : 1.0 / static_cast<double>(count);
-      const std::optional<EntityHandle> handle = entities.handleOf(holding->id);
-      if (handle &&
-          isHoldingOfType(entities.fields(*handle), {EntityType::stock, EntityType::bond, EntityType::cash})) {
-        entities.setCostBasis(*handle, share * amount);
+      const EntityHandle handle = numbers[i];
+      if (isHoldingOfType(entities.fields(handle), {EntityType::stock, EntityType::bond, EntityType::cash})) {
+        entities.setCostBasis(handle, share * amount);
       }
     }
   };
-  for (const InvestmentAccountPtr& account : snapshot.investmentAccounts) {
+  for (size_t accountPlace = 0; accountPlace < snapshot.investmentAccounts.size(); ++accountPlace) {
+    const InvestmentAccountPtr& account = snapshot.investmentAccounts[accountPlace];
+    const std::vector<EntityHandle>& numbers = handles.investmentAccountHoldings[accountPlace];
     const std::optional<double> costBasis = account->costBasis();
     if (!costBasis) continue;
     const auto* summary = dynCast<InvestmentSummaryAccount>(account.get());
@@ -611,15 +619,15 @@ void PlanExecution::seedEntitiesFromSnapshot(const DateTime& time, const Financi
       }
       // Cash holdings below zero leave no range for their basis; they get none.
       const double cashBasis = std::clamp(basis, 0.0, std::max(cashTotal, 0.0));
-      seedProportionally(*account, {EntityType::cash}, cashBasis);
+      seedProportionally(*account, numbers, {EntityType::cash}, cashBasis);
       basis -= cashBasis;
     }
-    seedProportionally(*account, {EntityType::stock, EntityType::bond}, basis);
+    seedProportionally(*account, numbers, {EntityType::stock, EntityType::bond}, basis);
   }
 }
 
 void PlanExecution::handleResetAccountBalancesEvent(const ResetAccountBalancesEvent& event) {
-  seedEntitiesFromSnapshot(event.time, event.snapshot);
+  seedEntitiesFromSnapshot(event.time, event.snapshot, event.snapshotHandles);
   state_.entities.clearMarks();
   const DateTime midnight = midnightOf(event.time.toUtc());
   for (const EntityHandle handle : state_.entities.inOrder()) state_.entities.setLastValued(handle, midnight);
@@ -732,12 +740,6 @@ double PlanExecution::applyCashWithdrawal(EntityHandle handle, const DateTime& t
   return moved;
 }
 
-void PlanExecution::advanceHoldingTo(const std::string& id, const DateTime& time, int64_t tag, bool skipNearZero) {
-  if (const std::optional<EntityHandle> handle = state_.entities.handleOf(id)) {
-    advanceHoldingTo(*handle, time, tag, skipNearZero);
-  }
-}
-
 void PlanExecution::advanceHoldingTo(EntityHandle handle, const DateTime& time, int64_t tag, bool skipNearZero) {
   if (dynCast<BasicEntity>(&state_.entities.fields(handle)) == nullptr) return;
   const EntityPtr entity = state_.entities.fieldsSource(handle);
@@ -749,7 +751,8 @@ void PlanExecution::advanceHoldingTo(EntityHandle handle, const DateTime& time, 
     return;
   }
   const Frequency frequency = tag == eventtag::intervalAccrual ? entity->eventFrequency : Frequency::monthly;
-  const CheckPointEvent checkpoint(time, entity, frequency, tag, from, std::nullopt);
+  const CheckPointEvent checkpoint(time, entity, frequency, tag, from, std::nullopt,
+                                   {.setUp = state_.entities.sharedHandles(), .handle = handle});
   handleCheckPointEvent(context_, state_, checkpoint);
 }
 
@@ -766,14 +769,8 @@ void PlanExecution::advanceAllAccounts(const DateTime& time) {
 void PlanExecution::advanceCashPolicyAccounts(const DateTime& time) {
   // Valued just before the policy's pass at .558, like the day's other checkpoints.
   const DateTime valuationTime = endOfDayTagged(time.toUtc(), eventtag::checkpoint);
-  const OrderedSet<std::string>& snapshotCash = context_.accounts().snapshotCashEntityIds;
-  for (const std::string& id : snapshotCash) advanceHoldingTo(id, valuationTime, eventtag::checkpoint, false);
-  for (const auto& [accountId, targets] : runner_.autoInvestmentTargets()) {
-    for (const AutoInvestmentTarget& target : targets) {
-      if (!snapshotCash.contains(target.targetEntityId)) {
-        advanceHoldingTo(target.targetEntityId, valuationTime, eventtag::checkpoint, false);
-      }
-    }
+  for (const EntityHandle handle : runner_.cashPolicyValuedHandles()) {
+    if (state_.entities.holds(handle)) advanceHoldingTo(handle, valuationTime, eventtag::checkpoint, false);
   }
   advanceRuntimeCashEntities(context_, state_, valuationTime);
 }

@@ -110,7 +110,9 @@ class PlanExecution {
   EventPtr mergedEventOf(std::span<const EventPtr> group, std::span<const double> amounts, Build build);
 
   // Account state.
-  void seedEntitiesFromSnapshot(const DateTime& time, const FinancialSnapshot& snapshot);
+  // Enters `snapshot`'s entities under `handles`, the set-up's numbers of them.
+  void seedEntitiesFromSnapshot(const DateTime& time, const FinancialSnapshot& snapshot,
+                                const SnapshotEntityHandles& handles);
   void handleResetAccountBalancesEvent(const ResetAccountBalancesEvent& event);
   void applyInflationAdjustedValues();
   void advanceInflationIndex(const DateTime& time);
@@ -133,7 +135,6 @@ class PlanExecution {
   // Values the start snapshot's cash and the automatic-investment targets before the cash
   // policy restores its minimum.
   void advanceCashPolicyAccounts(const DateTime& time);
-  void advanceHoldingTo(const std::string& id, const DateTime& time, int64_t tag, bool skipNearZero);
   void advanceHoldingTo(EntityHandle handle, const DateTime& time, int64_t tag, bool skipNearZero);
 
   // Year ends.

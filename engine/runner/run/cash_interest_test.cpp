@@ -176,7 +176,7 @@ TEST(CashInterestTest, InterestCreditedInTurnJoinsItsOwnBucketOfItsOwnYear) {
 TEST(CashInterestTest, InterestFollowsTheAccountThatTakesItsCashIn) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, false);
-  state.entities.insertOrAssign("savings", holding(EntityType::cash, "savings", 1000, Frequency::monthly));
+  enterById(state.entities, "savings", holding(EntityType::cash, "savings", 1000, Frequency::monthly));
   setLastValuedOf(state.entities, "savings", DateTime::utc(2025, 5, 31, 23, 59, 59, 555));
 
   advanceCashEntityTo(*runner, state, "savings", juneEnd);
@@ -209,7 +209,7 @@ TEST(CashInterestTest, MissingRateFailsTheAccrual) {
 TEST(CashInterestTest, OnlyCashEntitiesAccrue) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, false);
-  state.entities.insertOrAssign("bank_stock_9", holding(EntityType::stock, "bank_stock_9", 100));
+  enterById(state.entities, "bank_stock_9", holding(EntityType::stock, "bank_stock_9", 100));
   advanceCashEntityTo(*runner, state, "bank_stock_9", juneEnd);
   advanceCashEntityTo(*runner, state, "missing", juneEnd);
   EXPECT_EQ(state.entity("bank_stock_9")->value, 100);
@@ -220,7 +220,7 @@ TEST(RuntimeCashInterestTest, AdvancesOnlyRuntimeCashAndOnlyWithARate) {
   const EntityPtr pool = holding(EntityType::cash, "income_pool", 200, Frequency::monthly);
   const auto seeded = [&](RunContext& runner) {
     RunState state = testing::seededRunState(runner, false);
-    state.entities.insertOrAssign("income_pool", pool);
+    enterById(state.entities, "income_pool", pool);
     setLastValuedOf(state.entities, "income_pool", DateTime::utc(2025, 5, 31, 23, 59, 59));
     return state;
   };

@@ -87,11 +87,11 @@ double totalCashValue(RunContext& run, const RunState& state) {
   // The set-up's tables, which the handles follow; a run's copy lists the same holdings.
   const OrderedSet<std::string>& snapshotCash = run.setup().accounts().snapshotCashEntityIds;
   const std::vector<SetUpHandle>& snapshotCashHandles = run.setup().snapshotCashHandles();
-  const SetUpEntityHandles* numbering = state.entities.handles().setUp();
+  const EntityHandles* numbering = &state.entities.handles();
   double total = 0.0;
   // Whether every snapshot cash holding is known by its number in these entries, which then tells
   // a runtime cash holding from a snapshot one without hashing its id again.
-  bool allNumbered = numbering != nullptr;
+  bool allNumbered = true;
   for (size_t place = 0; place < snapshotCash.size(); ++place) {
     total += basicValueOrZero(state.entities, snapshotCash.values()[place], snapshotCashHandles[place]);
     allNumbered = allNumbered && snapshotCashHandles[place].setUp == numbering;

@@ -57,7 +57,7 @@ TEST_F(EntityBookkeepingTest, AccountBalanceFollowsTheHoldingsTheRunMakesInAccou
   for (const Row& row : rows)
     EXPECT_DOUBLE_EQ(accountBalance(*runner_, row.accountId, state_), row.before) << row.accountId;
 
-  state_.entities.insertOrAssign("roth_bond_run", holding(EntityType::bond, "roth_bond_run", 60));
+  enterById(state_.entities, "roth_bond_run", holding(EntityType::bond, "roth_bond_run", 60));
   runner_->registerRuntimeHolding("roth_bond_run", "roth");
   for (const Row& row : rows)
     EXPECT_DOUBLE_EQ(accountBalance(*runner_, row.accountId, state_), row.after) << row.accountId;
@@ -66,13 +66,13 @@ TEST_F(EntityBookkeepingTest, AccountBalanceFollowsTheHoldingsTheRunMakesInAccou
 TEST_F(EntityBookkeepingTest, TotalCashCountsSnapshotThenRuntimeCashOnce) {
   EXPECT_DOUBLE_EQ(totalCashValue(*runner_, state_), 100 + 250);
 
-  state_.entities.insertOrAssign("income_pool", holding(EntityType::cash, "income_pool", 40));
+  enterById(state_.entities, "income_pool", holding(EntityType::cash, "income_pool", 40));
   insertId(runner_->runtimeCash(), state_.entities, "income_pool");
   // Also listed as runtime cash, the bank's holding still counts once.
   insertId(runner_->runtimeCash(), state_.entities, "bank_cash");
   // A runtime id whose entity is gone adds nothing.
   insertId(runner_->runtimeCash(), state_.entities, "vanished_cash");
-  state_.entities.insertOrAssign("bank_cash", holding(EntityType::cash, "bank_cash", -30));
+  enterById(state_.entities, "bank_cash", holding(EntityType::cash, "bank_cash", -30));
 
   EXPECT_DOUBLE_EQ(totalCashValue(*runner_, state_), -30 + 250 + 40);
 }
@@ -81,11 +81,11 @@ TEST_F(EntityBookkeepingTest, TotalCashCountsSnapshotThenRuntimeCashOnce) {
 // their runtime cash holdings take.
 TEST_F(EntityBookkeepingTest, TotalCashCountsEachRuntimeHoldingOfEntriesNumberedApart) {
   RunState apart;
-  apart.entities.insertOrAssign("bank_cash", holding(EntityType::cash, "bank_cash", 100));
+  enterById(apart.entities, "bank_cash", holding(EntityType::cash, "bank_cash", 100));
   insertId(runner_->runtimeCash(), apart.entities, "bank_cash");
   for (int number = 0; number < 12; ++number) {
     const std::string id = "pool_" + std::to_string(number);
-    apart.entities.insertOrAssign(id, holding(EntityType::cash, id, 1));
+    enterById(apart.entities, id, holding(EntityType::cash, id, 1));
     insertId(runner_->runtimeCash(), apart.entities, id);
   }
   EXPECT_DOUBLE_EQ(totalCashValue(*runner_, apart), 100 + 12);
@@ -104,25 +104,25 @@ TEST(OutOfFundsTest, StopsOnlyBelowMinusOneCentOfCashStocksAndBonds) {
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << row.cash << " + " << row.stock);
     RunState state;
-    state.entities.insertOrAssign("c", holding(EntityType::cash, "c", row.cash));
-    state.entities.insertOrAssign("s", holding(EntityType::stock, "s", row.stock));
-    state.entities.insertOrAssign("b", holding(EntityType::bond, "b", 0));
+    enterById(state.entities, "c", holding(EntityType::cash, "c", row.cash));
+    enterById(state.entities, "s", holding(EntityType::stock, "s", row.stock));
+    enterById(state.entities, "b", holding(EntityType::bond, "b", 0));
     EXPECT_EQ(isOutOfFunds(state), row.outOfFunds);
   }
 
   RunState debtsOnly;
-  debtsOnly.entities.insertOrAssign("c", holding(EntityType::cash, "c", 0));
-  debtsOnly.entities.insertOrAssign(
-      "loan", std::make_shared<const Debt>(
-                  DebtParams{.id = "loan", .name = "Loan", .value = -1e9, .originationDate = testing::testRunStart}));
-  debtsOnly.entities.insertOrAssign("dividend", holding(EntityType::dividend, "dividend", -1e9));
+  enterById(debtsOnly.entities, "c", holding(EntityType::cash, "c", 0));
+  enterById(debtsOnly.entities, "loan",
+            std::make_shared<const Debt>(
+                DebtParams{.id = "loan", .name = "Loan", .value = -1e9, .originationDate = testing::testRunStart}));
+  enterById(debtsOnly.entities, "dividend", holding(EntityType::dividend, "dividend", -1e9));
   EXPECT_FALSE(isOutOfFunds(debtsOnly));
 }
 
 TEST(OutOfFundsTest, FollowsValuesChangedInPlace) {
   RunState state;
-  const EntityHandle cash = state.entities.insertOrAssign("c", holding(EntityType::cash, "c", 10));
-  state.entities.insertOrAssign("s", holding(EntityType::stock, "s", 4));
+  const EntityHandle cash = enterById(state.entities, "c", holding(EntityType::cash, "c", 10));
+  enterById(state.entities, "s", holding(EntityType::stock, "s", 4));
   const std::pair<double, bool> steps[] = {{-3, false}, {-5, true}, {-14.02, true}, {3, false}};
   for (const auto& [cashValue, outOfFunds] : steps) {
     state.entities.setValue(cash, cashValue);

@@ -54,8 +54,10 @@ class IncomeDepositsTest : public ::testing::Test {
     runner_ = testing::TestRun(std::make_unique<FinancialPlanRunner>(
         plan, CurrentFinancialState::empty(at(2025, 1, 1)).copyWith({.cashAccounts = std::move(accounts)}), precision,
         std::nullopt, std::move(household)));
+    // Numbered as the set-up numbers, the pool included.
+    state_ = RunState{.entities = RunEntities(*runner_.setup().entityHandles())};
     for (const EntityPtr& entity : collectSnapshotEntities(runner_.setup().startSnapshot())) {
-      state_.entities.insertOrAssign(entity->id, entity);
+      enterById(state_.entities, entity->id, entity);
     }
   }
 
@@ -120,7 +122,7 @@ TEST_F(IncomeDepositsTest, IncomesOfOneTypeWithOtherOwnersKeepTheirOwnBuckets) {
   };
   const std::shared_ptr<const Income> alex = salaryOf("alex", 12000);
   const std::shared_ptr<const Income> sam = salaryOf("sam", 24000);
-  for (const auto& income : {alex, sam}) state_.entities.handles().intern(income->id);
+  for (const auto& income : {alex, sam}) fixtureHandleOf(state_.entities, income->id);
   for (int64_t month = 1; month <= 3; ++month) {
     for (const auto& income : {alex, sam}) pay(income, incomeTime(2025, month + 1, 0), at(2025, month, 1));
   }
@@ -219,17 +221,17 @@ TEST_F(IncomeDepositsTest, ThePlansPreferredCashIsTheCashTheRunHoldsNow) {
     start({account("brokerage", 100, InvestmentAccountType::taxableInvestment), account("checking", 100),
            account("roth", 100, InvestmentAccountType::rothIRA)},
           std::move(policy));
-    // Numbered from the set-up, as a run's own state is.
-    state_ = RunState{.entities = RunEntities(std::make_shared<EntityHandles>(runner_.setup().entityHandles()))};
+    // Numbered as the set-up numbers, with a cash of its own.
+    state_ = RunState{.entities = RunEntities(*runner_.setup().entityHandles())};
     for (const EntityPtr& entity : collectSnapshotEntities(runner_.setup().startSnapshot())) {
-      state_.entities.insertOrAssign(entity->id, entity);
+      enterById(state_.entities, entity->id, entity);
     }
-    state_.entities.insertOrAssign("later_cash",
-                                   std::make_shared<BasicEntity>(BasicEntity::cash("later_cash", "Later", 100)));
+    enterById(state_.entities, "later_cash",
+              std::make_shared<BasicEntity>(BasicEntity::cash("later_cash", "Later", 100)));
     if (c.removed != nullptr) eraseEntry(state_.entities, c.removed);
     if (c.replacedByStock != nullptr) {
-      state_.entities.insertOrAssign(c.replacedByStock, std::make_shared<BasicEntity>(BasicEntity::stock(
-                                                            c.replacedByStock, "Stock", 100, Frequency::monthly)));
+      enterById(state_.entities, c.replacedByStock,
+                std::make_shared<BasicEntity>(BasicEntity::stock(c.replacedByStock, "Stock", 100, Frequency::monthly)));
     }
 
     pay(monthlyIncome(1200), incomeTime(2025, 1, 31), at(2025, 1, 1));

@@ -148,7 +148,7 @@ struct SnapshotEventHandlerTest : ::testing::Test {
   PeriodCloseResult close(Outputs outputs, DateTime periodStart = DateTime::utc(2027, 1, 1)) {
     const SnapshotEventHandler handler(start, resolver, lookupOwners);
     RunEntities runEntities;
-    for (const auto& [id, entity] : entities) runEntities.insertOrAssign(id, entity);
+    for (const auto& [id, entity] : entities) enterById(runEntities, id, entity);
     for (const auto& [id, basis] : costBasis) setCostBasisOf(runEntities, id, basis);
     return handler.handleSnapshotEvent(inputsFor(runEntities, outputs, periodStart));
   }
@@ -187,7 +187,7 @@ TEST_F(SnapshotEventHandlerTest, SummaryOnlyRunAttributesNetWorthWithoutBuilding
 TEST_F(SnapshotEventHandlerTest, EachYearEndAttributesTheEntriesAsTheyStandThen) {
   const SnapshotEventHandler handler(start, resolver, lookupOwners);
   RunEntities run;
-  for (const auto& [id, entity] : entities) run.insertOrAssign(id, entity);
+  for (const auto& [id, entity] : entities) enterById(run, id, entity);
   struct Year {
     const char* change;
     std::function<void()> apply;
@@ -198,11 +198,10 @@ TEST_F(SnapshotEventHandlerTest, EachYearEndAttributesTheEntriesAsTheyStandThen)
       // The new "loose" cash names no start account yet, so it counts for nobody.
       {"values moved, a payout made, the checking cash gone back to its start balance, a loose holding",
        [&] {
-         run.insertOrAssign("joint_payout", cash("joint_payout", 40));
-         run.insertOrAssign("ira_stock_0",
-                            shared(BasicEntity::stock("ira_stock_0", "Stock", 3500, Frequency::quarterly)));
+         enterById(run, "joint_payout", cash("joint_payout", 40));
+         enterById(run, "ira_stock_0", shared(BasicEntity::stock("ira_stock_0", "Stock", 3500, Frequency::quarterly)));
          eraseEntry(run, "checking_cash");
-         run.insertOrAssign("loose_cash_9", cash("loose_cash_9", 60));
+         enterById(run, "loose_cash_9", cash("loose_cash_9", 60));
        },
        {{"shared", 12000 + 40 + 500 + 220000 - 1500}, {"u2", 3500 + 2000 + 350}, {"u1", 1000}}},
       {"the loose holding entered in the IRA and the joint account passed to u1",
@@ -235,7 +234,7 @@ TEST_F(SnapshotEventHandlerTest, OwnersAreReadAgainWhenTheirRevisionMoves) {
   };
   const SnapshotEventHandler handler(start, resolver, countedLookup, [&] { return revision; });
   RunEntities run;
-  for (const auto& [id, entity] : entities) run.insertOrAssign(id, entity);
+  for (const auto& [id, entity] : entities) enterById(run, id, entity);
   const Amounts asBegun{{"shared", 12000 + 500 + 220000 - 1500}, {"u2", 3300 + 2000 + 350}, {"u1", 1200}};
   struct Year {
     const char* change;

@@ -70,7 +70,9 @@ EventScheduler::EventScheduler(EventSchedulerParams params)
   if (const auto resetDay = resetDayOf(params_)) {
     queue_.add(std::make_shared<const ResetAccountBalancesEvent>(
         DateTime::utc(resetDay->year(), resetDay->month(), resetDay->day(), 0, 0, 0, eventtag::resetAccountBalances),
-        *params_.resetSnapshot));
+        *params_.resetSnapshot,
+        params_.entityHandles ? SnapshotEntityHandles::of(*params_.resetSnapshot, *params_.entityHandles)
+                              : SnapshotEntityHandles{}));
   }
 
   const FinancialSnapshot& snapshot = params_.startSnapshot;

@@ -36,7 +36,7 @@ struct EventSchedulerParams {
   FinancialSnapshot startSnapshot;
   // The set-up's numbering of its entities, given to the checkpoints of the entities it numbered;
   // none without one.
-  std::shared_ptr<const SetUpEntityHandles> entityHandles;
+  std::shared_ptr<const EntityHandles> entityHandles;
 };
 
 // Produces the events of one run in time order. Each recurring item has one pending event; its

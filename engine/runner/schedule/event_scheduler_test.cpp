@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "engine/runner/state/entity_handles.h"
 #include "engine/state/expense.h"
 #include "engine/state/income.h"
+#include "engine/state/saving_account.h"
 
 namespace kestrova::engine {
 namespace {
@@ -183,6 +185,39 @@ TEST(EventSchedulerTest, ResetOnlyWhenTodayIsInsideTheRun) {
   EXPECT_TRUE(only(drain(p), "resetAccountBalances").empty());
 }
 
+// The reset to today seeds a run again from its snapshot by the set-up's numbers, found once as
+// the schedule is made: every entity in the order a run enters them (investment holdings before
+// cash), and each investment account's holdings. A snapshot entity the numbering lacks is the
+// set-up's fault, found before any run.
+TEST(EventSchedulerTest, TheResetCarriesTheNumbersOfItsSnapshotsEntities) {
+  auto p = params(2026);
+  p.resetDate = DateTime::utc(2026, 6, 10, 15, 30);
+  p.resetSnapshot =
+      FinancialSnapshot{.date = *p.resetDate,
+                        .cashAccounts = {std::make_shared<const SavingAccount>("checking", "C", 50)},
+                        .investmentAccounts = {std::make_shared<const SavingAccount>("savings", "S", 100)}};
+  const auto numbering = std::make_shared<EntityHandles>();
+  for (const char* id : {"checking_cash", "other", "savings_cash"}) numbering->addId(id);
+  p.entityHandles = numbering;
+
+  EventScheduler scheduler(p);
+  const ResetAccountBalancesEvent* reset = nullptr;
+  while (reset == nullptr && scheduler.moveNext()) {
+    reset = dynamic_cast<const ResetAccountBalancesEvent*>(scheduler.current().get());
+  }
+  ASSERT_NE(reset, nullptr);
+  EXPECT_EQ(reset->snapshotHandles.entities, (std::vector<EntityHandle>{2, 0}));
+  EXPECT_EQ(reset->snapshotHandles.investmentAccountHoldings, (std::vector<std::vector<EntityHandle>>{{2}}));
+
+  p.resetSnapshot->cashAccounts.push_back(std::make_shared<const SavingAccount>("new_bank", "N", 10));
+  try {
+    EventScheduler unnumbered(p);
+    FAIL() << "expected UnnumberedEntityError";
+  } catch (const UnnumberedEntityError& error) {
+    EXPECT_STREQ(error.what(), "The run's set-up gave no number to the entity id new_bank_cash");
+  }
+}
+
 TEST(EventSchedulerTest, BatchesShareOneInstant) {
   auto p = params(2026, 1, 31);
   p.flowEntities = {income("A", Frequency::monthly), income("B", Frequency::monthly)};
@@ -206,7 +241,7 @@ TEST(EventSchedulerTest, BatchesShareOneInstant) {
 TEST(EventSchedulerTest, CheckpointsCarryTheSetUpsNumberOfTheirEntity) {
   const EntityPtr numbered = income("A", Frequency::monthly);
   const EntityPtr unnumbered = income("B", Frequency::monthly);
-  const auto numbering = std::make_shared<SetUpEntityHandles>();
+  const auto numbering = std::make_shared<EntityHandles>();
   // "A" gets 1, so that a number left at its default 0 shows.
   numbering->add(income("first", Frequency::monthly));
   numbering->add(numbered);
@@ -215,7 +250,7 @@ TEST(EventSchedulerTest, CheckpointsCarryTheSetUpsNumberOfTheirEntity) {
 
   struct Case {
     const char* name;
-    std::shared_ptr<const SetUpEntityHandles> numbering;
+    std::shared_ptr<const EntityHandles> numbering;
     EntityPtr entity;
     bool carriesNumber;
   };

@@ -62,9 +62,11 @@ size_t eventHash(const BaseEvent& event) {
   return seed;
 }
 
-ResetAccountBalancesEvent::ResetAccountBalancesEvent(DateTime time_, FinancialSnapshot snapshot_)
+ResetAccountBalancesEvent::ResetAccountBalancesEvent(DateTime time_, FinancialSnapshot snapshot_,
+                                                     SnapshotEntityHandles snapshotHandles_)
     : BaseEvent(PlanEventKind::resetAccountBalances, time_, Frequency::oneTime, eventtag::resetAccountBalances),
-      snapshot(std::move(snapshot_)) {}
+      snapshot(std::move(snapshot_)),
+      snapshotHandles(std::move(snapshotHandles_)) {}
 
 HouseholdTransitionEvent::HouseholdTransitionEvent(DateTime time_)
     : BaseEvent(PlanEventKind::householdTransition, time_, Frequency::oneTime, eventtag::householdTransition) {}

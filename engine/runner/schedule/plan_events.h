@@ -11,6 +11,7 @@
 #include "engine/plan/auto_investment.h"
 #include "engine/plan/roth_conversion_strategy.h"
 #include "engine/runner/state/entity_handles.h"
+#include "engine/runner/state/snapshot_entity_handles.h"
 #include "engine/state/entity.h"
 #include "engine/state/financial_snapshot.h"
 
@@ -101,8 +102,10 @@ size_t eventHash(const BaseEvent& event);
 // Puts the balances back to today's values once the run has played the year before today.
 class ResetAccountBalancesEvent final : public BaseEvent {
  public:
-  ResetAccountBalancesEvent(DateTime time, FinancialSnapshot snapshot);
+  ResetAccountBalancesEvent(DateTime time, FinancialSnapshot snapshot, SnapshotEntityHandles snapshotHandles = {});
   FinancialSnapshot snapshot;
+  // The set-up's numbers of the snapshot's entities; none without a numbering.
+  SnapshotEntityHandles snapshotHandles;
   EventPtr createNextEvent(const DateTime&) const override { return nullptr; }
 };
 
@@ -131,7 +134,7 @@ class IntervalAccrualEvent final : public BaseEvent {
 // The number a set-up gave a scheduled entity, with the set-up's numbering, which the event keeps
 // alive so that no other numbering can take its address; none (no numbering) otherwise.
 struct ScheduledEntityHandle {
-  std::shared_ptr<const SetUpEntityHandles> setUp;
+  std::shared_ptr<const EntityHandles> setUp;
   EntityHandle handle = 0;
 };
 
@@ -148,16 +151,16 @@ class CheckPointEvent final : public BaseEvent {
   // The event pays flows of one time merged into one entity, whose id is made for the event: no
   // entry has that id, so it has no handle.
   bool mergesFlows = false;
-  // The handle of `entity`'s id among `handles`, numbered now if the id has none.
-  EntityHandle entityHandleIn(EntityHandles& handles) const {
+  // The handle of `entity`'s id among `handles`; an UnnumberedEntityError when the id has none.
+  EntityHandle entityHandleIn(const EntityHandles& handles) const {
     const std::optional<EntityHandle> known = setUpHandleIn(handles);
-    return known ? *known : handles.ofEntity(entity);
+    return known ? *known : handles.require(entity->id);
   }
   // The handle of `entity`'s id among `handles`, when the id has one.
   std::optional<EntityHandle> findEntityHandleIn(const EntityHandles& handles) const {
     if (mergesFlows) return std::nullopt;
     const std::optional<EntityHandle> known = setUpHandleIn(handles);
-    return known ? known : handles.findEntity(entity);
+    return known ? known : handles.find(entity->id);
   }
   // The end of the bucket, which is the firing time unless the flow aggregates.
   const DateTime& settledUntil() const { return bucketEnd ? *bucketEnd : time; }
@@ -170,9 +173,10 @@ class CheckPointEvent final : public BaseEvent {
  private:
   bool settlesFlow_;
 
-  // The set-up's number, without a look-up, when `handles` number from the set-up that gave it.
+  // The event's number, without a look-up, when `handles` is the numbering that gave it; an event
+  // made without one (a fixture's) is found by its entity's id.
   std::optional<EntityHandle> setUpHandleIn(const EntityHandles& handles) const {
-    if (entityHandle.setUp == nullptr || entityHandle.setUp.get() != handles.setUp()) return std::nullopt;
+    if (entityHandle.setUp.get() != &handles) return std::nullopt;
     return entityHandle.handle;
   }
 };

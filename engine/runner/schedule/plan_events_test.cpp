@@ -158,29 +158,32 @@ TEST(PlanEventsTest, EqualityIgnoresTheKindsOwnFields) {
   EXPECT_FALSE(a == TaxEvent(time));
 }
 
-// The number an event carries is its set-up's: entries numbered from another set-up, or from
-// none, find the entity's handle by its address or id, and only entityHandleIn numbers an id.
-TEST(PlanEventsTest, ACheckpointsHandleComesFromItsOwnSetUpOnly) {
+// The number an event carries counts in its own numbering only: another numbering finds the
+// entity by its id, and one that never numbered the id finds nothing and gives it no number.
+TEST(PlanEventsTest, ACheckpointsHandleComesFromItsOwnNumberingOnly) {
   const auto fund = std::make_shared<const BasicEntity>(BasicEntity::stock("fund", "Fund", 100, Frequency::monthly));
-  const auto carried = std::make_shared<SetUpEntityHandles>();
+  const auto carried = std::make_shared<EntityHandles>();
   carried->add(fund);
-  const auto other = std::make_shared<SetUpEntityHandles>();
+  const auto other = std::make_shared<EntityHandles>();
   other->add(std::make_shared<const BasicEntity>(BasicEntity::cash("checking", "Checking", 1)));
   other->add(fund);
   const DateTime time = at(2026, 1, 31, 555);
   const CheckPointEvent event(time, fund, Frequency::monthly, 555, DateTime::utc(2026, 1, 1), std::nullopt,
                               {.setUp = carried, .handle = 0});
 
-  EntityHandles fromCarried(carried);
-  EntityHandles fromOther(other);
-  EntityHandles unnumbered;
-  EXPECT_EQ(event.findEntityHandleIn(fromCarried), 0u);
-  EXPECT_EQ(event.findEntityHandleIn(fromOther), 1u);
+  const EntityHandles unnumbered;
+  EXPECT_EQ(event.findEntityHandleIn(*carried), 0u);
+  EXPECT_EQ(event.entityHandleIn(*carried), 0u);
+  EXPECT_EQ(event.findEntityHandleIn(*other), 1u);
+  EXPECT_EQ(event.entityHandleIn(*other), 1u);
   EXPECT_EQ(event.findEntityHandleIn(unnumbered), std::nullopt);
-  EXPECT_EQ(event.entityHandleIn(fromOther), 1u);
-  EXPECT_EQ(event.entityHandleIn(unnumbered), 0u);
-  EXPECT_EQ(event.findEntityHandleIn(unnumbered), 0u);
-  EXPECT_EQ(fromOther.size(), 2u);
+  try {
+    event.entityHandleIn(unnumbered);
+    FAIL() << "expected UnnumberedEntityError";
+  } catch (const UnnumberedEntityError& error) {
+    EXPECT_STREQ(error.what(), "The run's set-up gave no number to the entity id fund");
+  }
+  EXPECT_EQ(unnumbered.size(), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/plan/auto_investment.h"
 #include "engine/runner/loop/runner_test_support.h"
+#include "engine/runner/state/run_entities_test_support.h"
 #include "engine/state/basic_entity.h"
 
 namespace kestrova::engine {
@@ -140,9 +141,9 @@ TEST(SameTimeBatchKeyTest, AnyHoldingBelowZeroStopsMerging) {
   };
   for (const auto& c : cases) {
     RunState state;
-    state.entities.insertOrAssign("savings_cash",
-                                  std::make_shared<BasicEntity>(BasicEntity::cash("savings_cash", "Savings", 100.0)));
-    state.entities.insertOrAssign(c.entity.id, std::make_shared<BasicEntity>(c.entity));
+    enterById(state.entities, "savings_cash",
+              std::make_shared<BasicEntity>(BasicEntity::cash("savings_cash", "Savings", 100.0)));
+    enterById(state.entities, c.entity.id, std::make_shared<BasicEntity>(c.entity));
     EXPECT_EQ(holdingsAllowMerging(state), c.allows) << c.entity.id << " " << c.entity.value;
   }
 }

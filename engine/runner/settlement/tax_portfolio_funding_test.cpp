@@ -37,7 +37,7 @@ class TaxPortfolioFundingTest : public ::testing::Test {
   }
 
   void hold(const BasicEntity& entity, std::optional<double> basis = std::nullopt) {
-    state.entities.insertOrAssign(entity.id, std::make_shared<const BasicEntity>(entity));
+    enterById(state.entities, entity.id, std::make_shared<const BasicEntity>(entity));
     if (basis) setCostBasisOf(state.entities, entity.id, *basis);
   }
 
@@ -48,8 +48,7 @@ class TaxPortfolioFundingTest : public ::testing::Test {
       const std::string id = state.entities.id(entry);
       withdrawals.push_back({id, take, label});
       const auto& cash = cast<BasicEntity>(*state.entity(id));
-      state.entities.insertOrAssign(id,
-                                    std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
+      enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
       return take;
     };
     TaxPortfolioFunding funding(policy, accounts, resolver, gate, {}, keptIndex, nullptr, 0, keptSales);
@@ -315,7 +314,7 @@ TEST_F(TaxPortfolioFundingTest, TheCashFloorCountsCashEnteredDuringThePayment) {
     const std::string id = state.entities.id(entry);
     withdrawals.push_back({id, take, label});
     const auto& cash = cast<BasicEntity>(*state.entity(id));
-    state.entities.insertOrAssign(id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
+    enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
     if (!state.entities.contains("pool")) hold(BasicEntity::cash("pool", "Pool", 500));
     return take;
   };
@@ -385,8 +384,8 @@ TEST_F(TaxPortfolioFundingTest, ARefundGoesToTheFirstCashThatTakesAPlainDeposit)
   }
 
   RunState onlyRetirementCash;
-  onlyRetirementCash.entities.insertOrAssign(
-      "ira_cash", std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash", "IRA cash", 100)));
+  enterById(onlyRetirementCash.entities, "ira_cash",
+            std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash", "IRA cash", 100)));
   EXPECT_EQ(funding.refundCash(onlyRetirementCash.entities, {}, kTaxTime), std::nullopt);
 }
 

@@ -73,12 +73,12 @@ class TaxProcessorTest : public ::testing::Test {
   }
 
   void holdCash(const std::string& id, double value) {
-    state.entities.insertOrAssign(id, std::make_shared<const BasicEntity>(BasicEntity::cash(id, id, value)));
+    enterById(state.entities, id, std::make_shared<const BasicEntity>(BasicEntity::cash(id, id, value)));
   }
 
   void holdStock(const std::string& id, double value, double basis) {
-    state.entities.insertOrAssign(
-        id, std::make_shared<const BasicEntity>(BasicEntity::stock(id, id, value, Frequency::monthly)));
+    enterById(state.entities, id,
+              std::make_shared<const BasicEntity>(BasicEntity::stock(id, id, value, Frequency::monthly)));
     setCostBasisOf(state.entities, id, basis);
   }
 
@@ -140,8 +140,7 @@ class TaxProcessorTest : public ::testing::Test {
       withdrawals.push_back({id, amount, label});
       const auto& cash = cast<BasicEntity>(*state.entity(id));
       const double moved = std::min(amount, cash.value);
-      state.entities.insertOrAssign(id,
-                                    std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - moved})));
+      enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - moved})));
       return moved;
     };
     return manager().forYear(2030).handleTaxEvent(TaxEvent(kTaxTime), state, deposit, withdraw);
@@ -1068,10 +1067,11 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
     calculator = taxCalculator;
     RunState run;
     run.keepDetail = true;
-    run.entities.insertOrAssign("checking_cash",
-                                std::make_shared<const BasicEntity>(BasicEntity::cash("checking_cash", "c", 1000)));
-    run.entities.insertOrAssign("brokerage_stock", std::make_shared<const BasicEntity>(BasicEntity::stock(
-                                                       "brokerage_stock", "s", 10000, Frequency::monthly)));
+    enterById(run.entities, "checking_cash",
+              std::make_shared<const BasicEntity>(BasicEntity::cash("checking_cash", "c", 1000)));
+    enterById(
+        run.entities, "brokerage_stock",
+        std::make_shared<const BasicEntity>(BasicEntity::stock("brokerage_stock", "s", 10000, Frequency::monthly)));
     setCostBasisOf(run.entities, "brokerage_stock", 4000);
     ledgerEntryOf(run.entities, "brokerage_stock")
         .addAcquisition(DateTime::utc(2020, 1, 1), DateTime::utc(2030, 1, 1), 10000);
@@ -1083,8 +1083,7 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
     const TaxCashWithdrawal withdraw = [&run](EntityHandle entry, double amount, const std::string&) {
       const std::string id = run.entities.id(entry);
       const auto& cash = cast<BasicEntity>(*run.entity(id));
-      run.entities.insertOrAssign(id,
-                                  std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
+      enterById(run.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
       return amount;
     };
 
@@ -1113,10 +1112,11 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfExtraIncomeAndOfAFundingIsTheFlatTaxOfTheir
        {TaxCalculatorPtr(SimpleFlatTaxCalculator::shared()), TaxCalculatorPtr(std::make_shared<FlatTaxOfEntities>())}) {
     calculator = taxCalculator;
     RunState run;
-    run.entities.insertOrAssign("ira_cash_0",
-                                std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash_0", "i", 500)));
-    run.entities.insertOrAssign("brokerage_stock", std::make_shared<const BasicEntity>(BasicEntity::stock(
-                                                       "brokerage_stock", "s", 10000, Frequency::monthly)));
+    enterById(run.entities, "ira_cash_0",
+              std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash_0", "i", 500)));
+    enterById(
+        run.entities, "brokerage_stock",
+        std::make_shared<const BasicEntity>(BasicEntity::stock("brokerage_stock", "s", 10000, Frequency::monthly)));
     setCostBasisOf(run.entities, "brokerage_stock", 4000);
     ledgerEntryOf(run.entities, "brokerage_stock")
         .addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 10000);
@@ -1408,8 +1408,7 @@ TEST_F(TaxProcessorTest, OneFundingDrawsAnewWhenTheTimeOrTheListedHoldingsChange
     const std::string id = state.entities.id(entry);
     withdrawals.push_back({id, amount, label});
     const auto& cash = cast<BasicEntity>(*state.entity(id));
-    state.entities.insertOrAssign(id,
-                                  std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
+    enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
     return amount;
   };
   // Ana, born in January 1990, may draw on her IRA from July 2049.

@@ -3,7 +3,7 @@
 namespace kestrova::engine {
 
 AutoInvestmentRoute routeAutoInvestment(const AutoInvestment& rule, const AutoInvestmentTargets& targets,
-                                        const AccountTables& accounts, const SetUpEntityHandles* handles) {
+                                        const AccountTables& accounts, const EntityHandles* handles) {
   const InvestmentAccountPtr* account = accounts.investmentAccountsById.find(rule.targetInvestmentAccountId);
   return {.rule = &rule,
           .targets = targets.find(rule.targetInvestmentAccountId),

@@ -23,6 +23,6 @@ struct AutoInvestmentRoute {
 // Routes `rule` through the set-up's targets and accounts; `handles` numbers the source when it
 // knows its id, and a null one leaves the source to be found by id.
 AutoInvestmentRoute routeAutoInvestment(const AutoInvestment& rule, const AutoInvestmentTargets& targets,
-                                        const AccountTables& accounts, const SetUpEntityHandles* handles);
+                                        const AccountTables& accounts, const EntityHandles* handles);
 
 }  // namespace kestrova::engine

@@ -73,18 +73,27 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   }
   effectiveIncomes_ = plan_.effectiveIncomes();
   flowAnnualAmounts_ = FlowAnnualAmounts::prepare(plan_, effectiveIncomes_);
-  auto handles = std::make_shared<SetUpEntityHandles>();
+  // The start snapshot is the only one a plan holds: the reset to today puts its balances back.
+  auto handles = std::make_shared<EntityHandles>();
   for (const EntityPtr& entity : collectSnapshotEntities(startSnapshot_)) handles->add(entity);
   for (const IncomePtr& income : effectiveIncomes_) handles->add(income);
   for (const ExpensePtr& expense : plan_.expenses) handles->add(expense);
   handles->addRunMadeIds();
+  startSnapshotHandles_ = SnapshotEntityHandles::of(startSnapshot_, *handles);
   // The cash sums, the purchases of every auto investment and the deposits into preferred cash find
   // these by number, not by id.
   for (const std::string& id : accounts_.snapshotCashEntityIds) {
     snapshotCashHandles_.push_back(handles->setUpHandleOf(id));
+    cashPolicyValuedHandles_.push_back(handles->require(id));
   }
   for (auto& [accountId, targets] : autoInvestmentTargets_) {
-    for (AutoInvestmentTarget& target : targets) target.setUpHandle = handles->setUpHandleOf(target.targetEntityId);
+    for (AutoInvestmentTarget& target : targets) {
+      target.setUpHandle = handles->setUpHandleOf(target.targetEntityId);
+      // An id without a number is never held by a run.
+      if (target.setUpHandle.setUp != nullptr && !accounts_.snapshotCashEntityIds.contains(target.targetEntityId)) {
+        cashPolicyValuedHandles_.push_back(target.setUpHandle.handle);
+      }
+    }
   }
   for (size_t type = 0; type < depositRules_.size(); ++type) {
     for (const std::string& id : depositRules_[type].preferredCashEntityIds) {

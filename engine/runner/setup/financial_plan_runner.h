@@ -21,6 +21,7 @@
 #include "engine/runner/setup/set_up_incomes.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/entity_handles.h"
+#include "engine/runner/state/snapshot_entity_handles.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/income_type.h"
 #include "engine/state/tax_filing_status.h"
@@ -129,11 +130,17 @@ class FinancialPlanRunner {
     return withdrawalRules_[static_cast<size_t>(type)];
   }
   const CalculatorRegistry& calculators() const { return calculators_; }
-  // The handles of the start snapshot's entities, in the order a run enters them, and of the
-  // plan's flows; every run numbers its ids from these.
-  const std::shared_ptr<const SetUpEntityHandles>& entityHandles() const { return entityHandles_; }
+  // The numbers of every id a run of the set-up meets: the snapshots' entities, in the order a run
+  // enters them, the plan's flows, then the entities a run makes. Every run reads these and
+  // numbers nothing of its own.
+  const std::shared_ptr<const EntityHandles>& entityHandles() const { return entityHandles_; }
+  // The numbers of the start snapshot's entities, which a run is seeded from.
+  const SnapshotEntityHandles& startSnapshotHandles() const { return startSnapshotHandles_; }
   // The start snapshot's cash holdings, in the order of accounts().snapshotCashEntityIds.
   const std::vector<SetUpHandle>& snapshotCashHandles() const { return snapshotCashHandles_; }
+  // What the cash policy values before its pass: the start snapshot's cash holdings, then the
+  // numbered targets of the automatic investments that are not among them, in the targets' order.
+  const std::vector<EntityHandle>& cashPolicyValuedHandles() const { return cashPolicyValuedHandles_; }
   // The behaviour of the plan's cash policy; whether it does anything at all, and whether it
   // needs its own settlement pass.
   const CashPolicyImplementation& cashPolicyImplementation() const { return *cashPolicyImplementation_; }
@@ -198,9 +205,11 @@ class FinancialPlanRunner {
   AutoInvestmentTargets autoInvestmentTargets_;
   std::vector<AutoInvestmentRoute> autoInvestmentRoutes_;
   CalculatorRegistry calculators_;
-  std::shared_ptr<const SetUpEntityHandles> entityHandles_;
+  std::shared_ptr<const EntityHandles> entityHandles_;
+  SnapshotEntityHandles startSnapshotHandles_;
   SetUpIncomes setUpIncomes_;
   std::vector<SetUpHandle> snapshotCashHandles_;
+  std::vector<EntityHandle> cashPolicyValuedHandles_;
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
   std::array<std::vector<SetUpHandle>, incomeTypeNames.names.size()> preferredCashHandles_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;

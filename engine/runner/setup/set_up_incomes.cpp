@@ -2,7 +2,7 @@
 
 namespace kestrova::engine {
 
-SetUpIncomes::SetUpIncomes(const SetUpEntityHandles& handles, const std::vector<IncomePtr>& incomes,
+SetUpIncomes::SetUpIncomes(const EntityHandles& handles, const std::vector<IncomePtr>& incomes,
                            const HouseholdLifecycle& lifecycle)
     : entries_(handles.size()) {
   for (const IncomePtr& income : incomes) {

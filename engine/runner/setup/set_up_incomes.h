@@ -29,7 +29,7 @@ class SetUpIncomes {
   };
 
   SetUpIncomes() = default;
-  SetUpIncomes(const SetUpEntityHandles& handles, const std::vector<IncomePtr>& incomes,
+  SetUpIncomes(const EntityHandles& handles, const std::vector<IncomePtr>& incomes,
                const HouseholdLifecycle& lifecycle);
 
   // The entry of `income`, numbered `handle`; null unless the table holds that very income under

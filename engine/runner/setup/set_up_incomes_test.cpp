@@ -30,7 +30,7 @@ TEST(SetUpIncomesTest, EachNumberedIncomePaysThroughItsOwnersLongevityYear) {
   const IncomePtr ofB = salaryIncome("pay_b", "b");
   const IncomePtr unowned = salaryIncome("pay", std::nullopt);
   const IncomePtr ofStranger = salaryIncome("pay_x", "stranger");
-  SetUpEntityHandles handles;
+  EntityHandles handles;
   for (const IncomePtr& income : {ofA, ofB, unowned, ofStranger}) handles.add(income);
   const SetUpIncomes incomes(handles, {ofA, ofB, unowned, ofStranger}, coupleLivingTo2050And2058());
   const struct {
@@ -53,7 +53,7 @@ TEST(SetUpIncomesTest, EachNumberedIncomePaysThroughItsOwnersLongevityYear) {
 TEST(SetUpIncomesTest, EachEntryHoldsTheFlowOfItsOwnIncome) {
   const IncomePtr ofA = salaryIncome("pay_a", "a");
   const IncomePtr ofB = salaryIncome("pay_b", "b");
-  SetUpEntityHandles handles;
+  EntityHandles handles;
   handles.add(ofA);
   handles.add(ofB);
   const SetUpIncomes incomes(handles, {ofA, ofB}, coupleLivingTo2050And2058());
@@ -72,7 +72,7 @@ TEST(SetUpIncomesTest, EachEntryHoldsTheFlowOfItsOwnIncome) {
 TEST(SetUpIncomesTest, OnlyTheVeryIncomeNumberedIsFound) {
   const IncomePtr ofA = salaryIncome("pay", "a");
   const IncomePtr sameIdOfB = salaryIncome("pay", "b");
-  SetUpEntityHandles handles;
+  EntityHandles handles;
   handles.add(ofA);
   const SetUpIncomes incomes(handles, {ofA}, coupleLivingTo2050And2058());
   const EntityHandle handle = *handles.find("pay");

@@ -10,6 +10,7 @@
 #include "engine/runner/loop/plan_execution.h"
 #include "engine/runner/loop/runner_test_support.h"
 #include "engine/runner/setup/financial_plan_runner.h"
+#include "engine/runner/state/run_entities_test_support.h"
 #include "engine/state/basic_entity.h"
 
 namespace kestrova::engine {
@@ -41,7 +42,7 @@ TEST(FiniteRunFiguresTest, NamesTheYearAndWhatOverflowed) {
   };
   for (const auto& c : cases) {
     RunEntities entitiesById;
-    for (const EntityPtr& entity : c.entities) entitiesById.insertOrAssign(entity->id, entity);
+    for (const EntityPtr& entity : c.entities) enterById(entitiesById, entity->id, entity);
     if (c.message == nullptr) {
       EXPECT_NO_THROW(requireFiniteRunFigures(entitiesById, 2031));
       continue;

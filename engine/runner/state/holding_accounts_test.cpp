@@ -25,9 +25,9 @@ EntityPtr stock(const std::string& id, double value = 100) {
 class HoldingAccountsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    entities_.insertOrAssign("first_stock_0", stock("first_stock_0"));
-    entities_.insertOrAssign("pool", stock("pool"));
-    entities_.insertOrAssign("second_stock_0", stock("second_stock_0"));
+    enterById(entities_, "first_stock_0", stock("first_stock_0"));
+    enterById(entities_, "pool", stock("pool"));
+    enterById(entities_, "second_stock_0", stock("second_stock_0"));
   }
 
   const Accounts& accounts() { return holdingAccounts_.of(entities_, resolver_); }
@@ -44,14 +44,14 @@ TEST_F(HoldingAccountsTest, AnswersByHandleAsTheResolverDoes) {
 
 TEST_F(HoldingAccountsTest, NewValuesUnderTheSameKeysKeepTheAnswers) {
   accounts();
-  entities_.insertOrAssign("pool", stock("pool", 50));
+  enterById(entities_, "pool", stock("pool", 50));
   EXPECT_EQ(accounts(), (Accounts{"first", std::nullopt, "second"}));
 }
 
 TEST_F(HoldingAccountsTest, KeysChangedAtTheSameCountAreWorkedOutAgain) {
   accounts();
   eraseEntry(entities_, "first_stock_0");
-  entities_.insertOrAssign("third_stock_0", stock("third_stock_0"));
+  enterById(entities_, "third_stock_0", stock("third_stock_0"));
   // By handle: the removed holding answers no more, the new one takes the next handle.
   EXPECT_EQ(accounts(), (Accounts{std::nullopt, std::nullopt, "second", "third"}));
 }
@@ -81,7 +81,7 @@ TEST(HoldingAccountsTaxTest, DrawsAndGainsAreTaxedAsTheEntrysAccount) {
       {"pool", false, TaxTreatment::unknown},
   };
   RunEntities entities;
-  for (const auto& c : cases) entities.insertOrAssign(c.id, stock(c.id));
+  for (const auto& c : cases) enterById(entities, c.id, stock(c.id));
   const OrderedMap<std::string, InvestmentAccountType> table{};
   HoldingAccounts holdingAccounts;
   const HoldingAccounts& facts = holdingAccounts.withPlacesIn(entities, resolver, table);
@@ -125,7 +125,7 @@ TEST_F(HoldingAccountsTest, CopyOfTheMapSharesTheAnswersUntilItsKeysChange) {
   accounts();
   RunEntities copy = entities_;
   EXPECT_EQ(holdingAccounts_.of(copy, resolver_), (Accounts{"first", std::nullopt, "second"}));
-  copy.insertOrAssign("first_cash", stock("first_cash"));
+  enterById(copy, "first_cash", stock("first_cash"));
   EXPECT_EQ(holdingAccounts_.of(copy, resolver_), (Accounts{"first", std::nullopt, "second", "first"}));
   EXPECT_EQ(accounts(), (Accounts{"first", std::nullopt, "second", std::nullopt}));
 }
@@ -135,8 +135,8 @@ TEST_F(HoldingAccountsTest, CopyOfTheMapSharesTheAnswersUntilItsKeysChange) {
 // names no account of its own), and the entries sorted into cash and other holdings. A table
 // whose keys change moves the places.
 TEST_F(HoldingAccountsTest, WithdrawalsReadTypesPlacesAndKindsByHandle) {
-  entities_.insertOrAssign(
-      "second", std::make_shared<BasicEntity>(BasicEntity::cash("second", "second", 10, Frequency::monthly)));
+  enterById(entities_, "second",
+            std::make_shared<BasicEntity>(BasicEntity::cash("second", "second", 10, Frequency::monthly)));
   OrderedMap<std::string, InvestmentAccountType> table{{"first", InvestmentAccountType::taxableInvestment},
                                                        {"second", InvestmentAccountType::rothIRA}};
   constexpr size_t none = HoldingAccounts::notInTable;

@@ -43,8 +43,8 @@ TEST(SellByKindInProportionTest, GroupsByListedValuesAndSharesByCurrentOnes) {
     std::vector<SaleCandidate> candidates;
     for (size_t i = 0; i < ids.size(); ++i) {
       const EntityType type = i < 2 ? EntityType::stock : EntityType::bond;
-      const EntityHandle handle = entities.insertOrAssign(
-          ids[i], std::make_shared<BasicEntity>(type, ids[i], ids[i], c.current[i], Frequency::quarterly));
+      const EntityHandle handle = enterById(
+          entities, ids[i], std::make_shared<BasicEntity>(type, ids[i], ids[i], c.current[i], Frequency::quarterly));
       candidates.push_back({handle, type, c.listed[i]});
     }
     std::vector<Sold> sales;
@@ -67,10 +67,9 @@ TEST(SellByKindInProportionTest, GroupsByListedValuesAndSharesByCurrentOnes) {
 // another class.
 TEST(SaleCandidateTest, ListsTheEntrysKindAndValue) {
   RunEntities entities;
-  const EntityHandle bond = entities.insertOrAssign(
-      "bond", std::make_shared<BasicEntity>(EntityType::bond, "bond", "Bond", 40, Frequency::quarterly));
-  const EntityHandle income =
-      entities.insertOrAssign("draw", distributionIncome(nullptr, "draw", "Draw", 70, when, "x"));
+  const EntityHandle bond = enterById(
+      entities, "bond", std::make_shared<BasicEntity>(EntityType::bond, "bond", "Bond", 40, Frequency::quarterly));
+  const EntityHandle income = enterById(entities, "draw", distributionIncome(nullptr, "draw", "Draw", 70, when, "x"));
   entities.setValue(bond, 25);
 
   const SaleCandidate ofBond = saleCandidate(entities, bond);
@@ -86,8 +85,8 @@ TEST(SaleCandidateTest, ListsTheEntrysKindAndValue) {
 TEST(HeldEntrySaleTest, SellsTheHoldingItsHandleNames) {
   RunState state;
   for (const char* id : {"fund_1", "fund_2"}) {
-    state.entities.insertOrAssign(
-        id, std::make_shared<BasicEntity>(BasicEntity::stock(id, "Stock", 1000, Frequency::quarterly)));
+    enterById(state.entities, id,
+              std::make_shared<BasicEntity>(BasicEntity::stock(id, "Stock", 1000, Frequency::quarterly)));
     ledgerEntryOf(state.entities, id).addAcquisition(DateTime::utc(2029, 1, 1), when, 1000);
   }
   setCostBasisOf(state.entities, "fund_1", 400);
@@ -114,7 +113,7 @@ TEST(HeldEntrySaleTest, SellsTheHoldingItsHandleNames) {
 class SaleOfTheRunsValuesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    state_.entities.insertOrAssign(stockId, setUp_);
+    enterById(state_.entities, stockId, setUp_);
     setCostBasisOf(state_.entities, stockId, 800);
   }
 

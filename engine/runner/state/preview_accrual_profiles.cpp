@@ -2,7 +2,7 @@
 
 namespace kestrova::engine {
 
-PreviewAccrualProfile& PreviewAccrualProfiles::firstProfileFor(const std::shared_ptr<EntityHandles>& table,
+PreviewAccrualProfile& PreviewAccrualProfiles::firstProfileFor(const std::shared_ptr<const EntityHandles>& table,
                                                                EntityHandle handle, FunctionRef<bool()> reinvests) {
   if (table != table_) {
     table_ = table;

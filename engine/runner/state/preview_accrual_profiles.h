@@ -36,20 +36,20 @@ class PreviewAccrualProfiles {
 
   // The profile of the holding under `handle` in `table`, made with `reinvests()` on first use.
   // Inline: every checkpoint of every holding asks, and all but the first find it at once.
-  PreviewAccrualProfile& profileFor(const std::shared_ptr<EntityHandles>& table, EntityHandle handle,
+  PreviewAccrualProfile& profileFor(const std::shared_ptr<const EntityHandles>& table, EntityHandle handle,
                                     FunctionRef<bool()> reinvests) {
     if (table == table_ && handle < profiles_->size() && (*profiles_)[handle]) return *(*profiles_)[handle];
     return firstProfileFor(table, handle, reinvests);
   }
 
  private:
-  PreviewAccrualProfile& firstProfileFor(const std::shared_ptr<EntityHandles>& table, EntityHandle handle,
+  PreviewAccrualProfile& firstProfileFor(const std::shared_ptr<const EntityHandles>& table, EntityHandle handle,
                                          FunctionRef<bool()> reinvests);
 
   ScratchLoan<Scratch> profiles_;
   // The numbering the handles are of, kept so that no other takes its address; profiles asked
   // for in another start afresh.
-  std::shared_ptr<EntityHandles> table_;
+  std::shared_ptr<const EntityHandles> table_;
 };
 
 }  // namespace kestrova::engine

@@ -11,8 +11,8 @@ namespace {
 // contents: each holding is asked its dividend setting again and starts without treatments.
 TEST(PreviewAccrualProfilesTest, ALaterRunStartsItsOwnProfilesInAnEarlierRunsStorage) {
   const auto table = std::make_shared<EntityHandles>();
-  const EntityHandle stock = table->intern("acc1_stock_0");
-  const EntityHandle bond = table->intern("acc1_bond_1");
+  const EntityHandle stock = table->addId("acc1_stock_0");
+  const EntityHandle bond = table->addId("acc1_bond_1");
   PreviewAccrualProfiles::Scratch scratch;
   {
     PreviewAccrualProfiles earlier(&scratch);
@@ -41,8 +41,8 @@ TEST(PreviewAccrualProfilesTest, ALaterRunStartsItsOwnProfilesInAnEarlierRunsSto
 TEST(PreviewAccrualProfilesTest, AnotherNumberingStartsItsProfilesAfresh) {
   const auto first = std::make_shared<EntityHandles>();
   const auto second = std::make_shared<EntityHandles>();
-  const EntityHandle stock = first->intern("acc1_stock_0");
-  ASSERT_EQ(second->intern("acc2_bond_0"), stock);
+  const EntityHandle stock = first->addId("acc1_stock_0");
+  ASSERT_EQ(second->addId("acc2_bond_0"), stock);
   PreviewAccrualProfiles profiles;
   profiles.profileFor(first, stock, [] { return false; });
   EXPECT_TRUE(profiles.profileFor(second, stock, [] { return true; }).previewProfileReinvests);

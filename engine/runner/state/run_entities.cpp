@@ -9,6 +9,12 @@
 
 namespace kestrova::engine {
 
+RunEntities::RunEntities() : RunEntities(EntityHandles()) {}
+
+RunEntities::RunEntities(const EntityHandles& numbering) : ownNumbering_(std::make_shared<EntityHandles>(numbering)) {
+  handles_ = ownNumbering_;
+}
+
 std::optional<EntityHandle> RunEntities::handleOf(const std::string& id) const {
   const std::optional<EntityHandle> handle = handles_->find(id);
   if (!handle || !holds(*handle)) return std::nullopt;
@@ -56,10 +62,6 @@ Entity& RunEntities::writableEntity(EntityHandle handle) {
   writable.inflationAdjustedValue = adjustedValues_[handle];
   lagging_[handle] = false;
   return writable;
-}
-
-EntityHandle RunEntities::insertOrAssign(const std::string& id, EntityPtr entity) {
-  return insertOrAssign(handles_->intern(id), std::move(entity));
 }
 
 EntityHandle RunEntities::insertOrAssign(EntityHandle handle, EntityPtr entity) {

@@ -32,11 +32,19 @@ class RunEntities {
  public:
   static constexpr size_t absent = std::numeric_limits<size_t>::max();
 
-  RunEntities() : handles_(std::make_shared<EntityHandles>()) {}
-  explicit RunEntities(std::shared_ptr<EntityHandles> handles) : handles_(std::move(handles)) {}
+  // Entries numbered by a numbering of their own, which starts empty and which only a fixture
+  // grows, through ownNumbering().
+  RunEntities();
+  // The same, starting from a copy of `numbering`.
+  explicit RunEntities(const EntityHandles& numbering);
+  // Entries numbered by `handles`, which a run only reads.
+  explicit RunEntities(std::shared_ptr<const EntityHandles> handles) : handles_(std::move(handles)) {}
 
-  EntityHandles& handles() const { return *handles_; }
-  const std::shared_ptr<EntityHandles>& sharedHandles() const { return handles_; }
+  const EntityHandles& handles() const { return *handles_; }
+  const std::shared_ptr<const EntityHandles>& sharedHandles() const { return handles_; }
+  // The numbering of entries made without one, in which a fixture numbers the ids it enters; null
+  // for entries numbered by a set-up.
+  EntityHandles* ownNumbering() const { return ownNumbering_.get(); }
 
   // The entries.
   size_t size() const { return order_.size(); }
@@ -48,10 +56,10 @@ class RunEntities {
   uint64_t keyRevision() const { return keyRevision_.value; }
 
   std::optional<EntityHandle> handleOf(const std::string& id) const;
-  // The same for the id `known` numbers, read from `known` when these entries are numbered from
-  // its set-up.
+  // The same for the id `known` numbers, read from `known` when these entries are numbered by its
+  // numbering.
   std::optional<EntityHandle> handleOf(const std::string& id, const SetUpHandle& known) const {
-    if (known.setUp == nullptr || known.setUp != handles_->setUp()) return handleOf(id);
+    if (known.setUp == nullptr || known.setUp != handles_.get()) return handleOf(id);
     return holds(known.handle) ? std::optional<EntityHandle>(known.handle) : std::nullopt;
   }
   // The handle of the cash holding `id`; none unless the entries hold one.
@@ -110,9 +118,8 @@ class RunEntities {
     insertOrAssign(handle, std::move(entered));
   }
 
-  // Enters `entity` under `id`, fields and values, at the end unless the id has an entry, and
-  // returns its handle.
-  EntityHandle insertOrAssign(const std::string& id, EntityPtr entity);
+  // Enters `entity` under `handle`, fields and values, at the end unless the handle has an entry,
+  // and returns the handle.
   EntityHandle insertOrAssign(EntityHandle handle, EntityPtr entity);
   // Removes the entry under `handle`, false when there is none; later entries keep their order.
   bool erase(EntityHandle handle);
@@ -195,7 +202,9 @@ class RunEntities {
   Entity& writableEntity(EntityHandle handle);
   void bumpRevision() { keyRevision_.value = ordered_map_detail::freshKeyRevision(); }
 
-  std::shared_ptr<EntityHandles> handles_;
+  std::shared_ptr<const EntityHandles> handles_;
+  // handles_ as the entries' own, when they have one.
+  std::shared_ptr<EntityHandles> ownNumbering_;
   // By handle: the entry's entity, its values, whether the entity lags them, and whether the
   // entity is one these entries made and may change in place.
   mutable std::vector<EntityPtr> entities_;

@@ -34,7 +34,7 @@ EntityPtr debt(const std::string& id, double balance) {
 class RunEntitiesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* id : {"a", "b", "c"}) entities_.insertOrAssign(id, stock(id));
+    for (const char* id : {"a", "b", "c"}) enterById(entities_, id, stock(id));
   }
 
   RunEntities entities_;
@@ -49,7 +49,7 @@ TEST_F(RunEntitiesTest, AnIdKeepsItsHandleWhileItsEntryComesAndGoes) {
   EXPECT_FALSE(entities_.contains("a"));
   EXPECT_EQ(entities_.positionOf(*entities_.handles().find("a")), RunEntities::absent);
   EXPECT_EQ(entities_.positionOf(b), 0u);
-  EXPECT_EQ(entities_.insertOrAssign("a", stock("a", 7)), 0u);
+  EXPECT_EQ(enterById(entities_, "a", stock("a", 7)), 0u);
   EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"b", "c", "a"}));
   EXPECT_EQ(entities_.positionOf(0), 2u);
   EXPECT_EQ(*entities_.handleOf("b"), b);
@@ -66,11 +66,11 @@ TEST_F(RunEntitiesTest, TheKeyRevisionChangesWhenEntriesOrTheirKindsDo) {
     bool changesRevision;
   };
   const std::vector<Case> cases{
-      {"a new value", [](RunEntities& e) { e.insertOrAssign("b", stock("b", 5)); }, false},
-      {"a new entry", [](RunEntities& e) { e.insertOrAssign("d", stock("d")); }, true},
+      {"a new value", [](RunEntities& e) { enterById(e, "b", stock("b", 5)); }, false},
+      {"a new entry", [](RunEntities& e) { enterById(e, "d", stock("d")); }, true},
       {"an entry removed", [](RunEntities& e) { eraseEntry(e, "b"); }, true},
-      {"another type", [](RunEntities& e) { e.insertOrAssign("b", cash("b")); }, true},
-      {"another kind", [](RunEntities& e) { e.insertOrAssign("b", debt("b", 1)); }, true},
+      {"another type", [](RunEntities& e) { enterById(e, "b", cash("b")); }, true},
+      {"another kind", [](RunEntities& e) { enterById(e, "b", debt("b", 1)); }, true},
       {"shown only in part", [](RunEntities& e) { e.showOnly({*e.handleOf("a")}); }, true},
       {"every entry removed", [](RunEntities& e) { e.clear(); }, true},
   };
@@ -91,8 +91,8 @@ TEST_F(RunEntitiesTest, EntriesShownInPartComeBackInTheirOrderWithTheNewOnesAfte
   EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"c", "a"}));
   EXPECT_FALSE(entities_.contains("b"));
   EXPECT_EQ(entities_.find("b"), nullptr);
-  entities_.insertOrAssign("pool", cash("pool"));
-  entities_.insertOrAssign("c", stock("c", 3));
+  enterById(entities_, "pool", cash("pool"));
+  enterById(entities_, "c", stock("c", 3));
   entities_.showAgain(std::move(full));
   EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"a", "b", "c", "pool"}));
   EXPECT_EQ(entityAt(entities_, "c")->value, 3);
@@ -109,7 +109,7 @@ TEST_F(RunEntitiesTest, ClearingEntriesKeepsTheHoldingsDataAndCopiesShareTheNumb
   entities_.ledgerEntry(a).addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 100);
   entities_.setLastValued(a, DateTime::utc(2030, 3, 31));
   RunEntities copy = entities_;
-  const EntityHandle pool = copy.insertOrAssign("pool", cash("pool"));
+  const EntityHandle pool = enterById(copy, "pool", cash("pool"));
   EXPECT_EQ(entities_.handles().find("pool"), pool);
   EXPECT_FALSE(entities_.holds(pool));
 
@@ -133,7 +133,7 @@ TEST_F(RunEntitiesTest, ClearingEntriesKeepsTheHoldingsDataAndCopiesShareTheNumb
 // copy's changes and the run's stay apart.
 TEST_F(RunEntitiesTest, ValuesChangeInTheEntriesAloneAndEntitiesAreMadeOnlyWhenAsked) {
   const EntityPtr setUp = cash("checking_cash", 1000);
-  const EntityHandle checking = entities_.insertOrAssign("checking_cash", setUp);
+  const EntityHandle checking = enterById(entities_, "checking_cash", setUp);
   EXPECT_EQ(entities_.entity(checking), setUp);
 
   entities_.setValue(checking, 1200);
@@ -165,16 +165,16 @@ TEST_F(RunEntitiesTest, AnyValueBelowZeroSeesEveryWayAValueIsWritten) {
   const std::vector<std::pair<std::string, std::function<void()>>> writes = {
       {"setValue", [&] { entities_.setValue(a, -1); }},
       {"change", [&] { entities_.change<Entity>(b, setValueOf(-0.5)); }},
-      {"insertOrAssign", [&] { entities_.insertOrAssign("pool", cash("pool", -2)); }},
+      {"insertOrAssign", [&] { enterById(entities_, "pool", cash("pool", -2)); }},
   };
   for (const auto& [name, write] : writes) {
     SCOPED_TRACE(name);
-    for (const char* id : {"a", "b", "pool"}) entities_.insertOrAssign(id, stock(id));
+    for (const char* id : {"a", "b", "pool"}) enterById(entities_, id, stock(id));
     EXPECT_FALSE(entities_.anyValueBelowZero());
     write();
     EXPECT_TRUE(entities_.anyValueBelowZero());
   }
-  for (const char* id : {"a", "b", "pool"}) entities_.insertOrAssign(id, stock(id));
+  for (const char* id : {"a", "b", "pool"}) enterById(entities_, id, stock(id));
   entities_.setValue(a, -0.0);
   entities_.setValue(b, std::numeric_limits<double>::quiet_NaN());
   EXPECT_FALSE(entities_.anyValueBelowZero());
@@ -218,12 +218,12 @@ TEST_F(RunEntitiesTest, TheCountOfValuesBelowZeroFollowsEachValueBackAboveZero) 
          e.setValue(a, -5);
          eraseEntry(e, "a");
          e.clear();
-         e.insertOrAssign("a", stock("a", 7));
+         enterById(e, "a", stock("a", 7));
        },
        false},
       {"a new holding below zero, assigned again",
        [&](RunEntities& e) {
-         const EntityHandle pool = e.insertOrAssign("pool", cash("pool", -2));
+         const EntityHandle pool = enterById(e, "pool", cash("pool", -2));
          EXPECT_TRUE(e.anyValueBelowZero());
          e.insertOrAssign(pool, cash("pool", 3));
        },
@@ -248,20 +248,20 @@ TEST_F(RunEntitiesTest, TheCountOfValuesBelowZeroFollowsEachValueBackAboveZero) 
 // entries numbered on their own, where the id has another number, and a default number look the
 // id up; an id without an entry is found in none.
 TEST(RunEntitiesSetUpHandleTest, ASetUpsNumberFindsTheIdOnlyInEntriesNumberedFromIt) {
-  auto setUp = std::make_shared<SetUpEntityHandles>();
+  auto setUp = std::make_shared<EntityHandles>();
   for (const char* id : {"a", "b"}) setUp->add(stock(id));
   const SetUpHandle a = setUp->setUpHandleOf("a");
   const SetUpHandle b = setUp->setUpHandleOf("b");
   EXPECT_EQ(setUp->setUpHandleOf("missing"), SetUpHandle{});
 
-  RunEntities fromSetUp(std::make_shared<EntityHandles>(setUp));
-  fromSetUp.insertOrAssign("a", stock("a"));
+  RunEntities fromSetUp(setUp);
+  enterById(fromSetUp, "a", stock("a"));
   EXPECT_EQ(fromSetUp.handleOf("a", a), a.handle);
   EXPECT_EQ(fromSetUp.handleOf("b", b), std::nullopt);
 
   RunEntities ownNumbers;
-  const EntityHandle ownB = ownNumbers.insertOrAssign("b", stock("b"));
-  const EntityHandle ownA = ownNumbers.insertOrAssign("a", stock("a"));
+  const EntityHandle ownB = enterById(ownNumbers, "b", stock("b"));
+  const EntityHandle ownA = enterById(ownNumbers, "a", stock("a"));
   ASSERT_NE(ownA, a.handle);
   EXPECT_EQ(ownNumbers.handleOf("a", a), ownA);
   EXPECT_EQ(ownNumbers.handleOf("b", b), ownB);
@@ -290,7 +290,7 @@ TEST_F(RunEntitiesTest, ACopyHoldsTheEntitiesAndEachSideKeepsWhatItChanges) {
     RunEntities nested = copy;
     nested.change<Entity>(c, setValueOf(7));
     eraseEntry(nested, "b");
-    nested.insertOrAssign("pool", cash("pool"));
+    enterById(nested, "pool", cash("pool"));
     EXPECT_EQ(nested.entity(c)->value, 7);
     EXPECT_EQ(copy.keys(), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(copy.entity(c)->value, 50);
@@ -326,7 +326,7 @@ TEST(RunEntitiesAssetTest, AnAssetKeepsItsOtherFieldsAndAKeptOneItsOldBalance) {
                                                                .loanBalance = 200000,
                                                                .inflationAdjustedValue = 90000});
   RunEntities entities;
-  const EntityHandle house = entities.insertOrAssign("house", setUp);
+  const EntityHandle house = enterById(entities, "house", setUp);
   const auto pay = [&](double currentValue, double loanBalance) {
     entities.change<Asset>(house, [&](Asset& asset) {
       asset.currentValue = currentValue;
@@ -360,12 +360,12 @@ TEST(RunEntitiesAssetTest, AnAssetKeepsItsOtherFieldsAndAKeptOneItsOldBalance) {
 // 0.3 + 0.2 + 0.1 in the last bit, so the order shows.
 TEST(RunEntitiesNetWorthTest, SumsInTheEntriesOrderWithDebtsTakenOff) {
   RunEntities entities;
-  entities.insertOrAssign("x", cash("x", 0.1));
-  entities.insertOrAssign("y", cash("y", 0.2));
-  entities.insertOrAssign("z", cash("z", 0.3));
+  enterById(entities, "x", cash("x", 0.1));
+  enterById(entities, "y", cash("y", 0.2));
+  enterById(entities, "z", cash("z", 0.3));
   EXPECT_EQ(entities.netWorth(), 0.1 + 0.2 + 0.3);
   EXPECT_NE(entities.netWorth(), 0.3 + 0.2 + 0.1);
-  entities.insertOrAssign("card", debt("card", 1));
+  enterById(entities, "card", debt("card", 1));
   EXPECT_EQ(entities.netWorth(), 0.1 + 0.2 + 0.3 - 1);
 }
 

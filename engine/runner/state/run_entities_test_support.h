@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/errors.h"
@@ -35,17 +36,30 @@ inline const DateTime* lastValuedOf(const RunEntities& entities, const std::stri
   return handle ? entities.lastValued(*handle) : nullptr;
 }
 
+// The number of `id` among `entities`. Entries made without a set-up number an id they have not
+// met in their own numbering, as a fixture enters it; a set-up's numbering is only read.
+inline EntityHandle fixtureHandleOf(RunEntities& entities, const std::string& id) {
+  if (const std::optional<EntityHandle> handle = entities.handles().find(id)) return *handle;
+  if (EntityHandles* own = entities.ownNumbering()) return own->addId(id);
+  return entities.handles().require(id);
+}
+
+// Enters `entity` under `id`, numbered as fixtureHandleOf numbers it.
+inline EntityHandle enterById(RunEntities& entities, const std::string& id, EntityPtr entity) {
+  return entities.insertOrAssign(fixtureHandleOf(entities, id), std::move(entity));
+}
+
 // The same set, numbering the id when it is new.
 inline void setCostBasisOf(RunEntities& entities, const std::string& id, double basis) {
-  entities.setCostBasis(entities.handles().intern(id), basis);
+  entities.setCostBasis(fixtureHandleOf(entities, id), basis);
 }
 
 inline HoldingPeriodLedger& ledgerEntryOf(RunEntities& entities, const std::string& id) {
-  return entities.ledgerEntry(entities.handles().intern(id));
+  return entities.ledgerEntry(fixtureHandleOf(entities, id));
 }
 
 inline void setLastValuedOf(RunEntities& entities, const std::string& id, const DateTime& time) {
-  entities.setLastValued(entities.handles().intern(id), time);
+  entities.setLastValued(fixtureHandleOf(entities, id), time);
 }
 
 inline double costBasisAt(const RunEntities& entities, const std::string& id) {
@@ -101,7 +115,7 @@ inline bool eraseEntry(RunEntities& entities, const std::string& id) {
 }
 // Enters `id` into `handles` by its number among `entities`, numbering it when it is new.
 inline void insertId(HandleSet& handles, RunEntities& entities, const std::string& id) {
-  handles.insert(entities.handles().intern(id));
+  handles.insert(fixtureHandleOf(entities, id));
 }
 // The ids of `handles` in their order.
 inline std::vector<std::string> idsOf(const HandleSet& handles, const RunEntities& entities) {

@@ -20,8 +20,8 @@ EntityPtr cash(const std::string& id, double value) {
 class RunStateScratchTest : public ::testing::Test {
  protected:
   RunStateScratchTest() {
-    run.entities.insertOrAssign("checking_cash", cash("checking_cash", 100));
-    run.entities.insertOrAssign("brokerage_stock", cash("brokerage_stock", 5000));
+    enterById(run.entities, "checking_cash", cash("checking_cash", 100));
+    enterById(run.entities, "brokerage_stock", cash("brokerage_stock", 5000));
     setCostBasisOf(run.entities, "brokerage_stock", 3000);
     ledgerEntryOf(run.entities, "brokerage_stock")
         .addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 5000);
@@ -35,7 +35,7 @@ class RunStateScratchTest : public ::testing::Test {
   static void spoil(RunState& copy) {
     // The same keys in another order, and one key more.
     eraseEntry(copy.entities, "checking_cash");
-    copy.entities.insertOrAssign("checking_cash", cash("checking_cash", 0));
+    enterById(copy.entities, "checking_cash", cash("checking_cash", 0));
     copy.entities.setValue(*copy.entities.handleOf("brokerage_stock"), 2000);
     setCostBasisOf(copy.entities, "brokerage_stock", 1);
     setCostBasisOf(copy.entities, "other_stock", 2);

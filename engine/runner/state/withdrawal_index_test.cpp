@@ -37,10 +37,10 @@ EntityAccountResolver resolverOf(std::unordered_map<std::string, std::string> ac
 
 // Cash and a stock held in accounts, a house, and cash held outside any account.
 void enterCheckingBrokerageHouseAndPool(Entities& entities) {
-  entities.insertOrAssign("checking_cash", cash("checking_cash"));
-  entities.insertOrAssign("brokerage_stock", stock("brokerage_stock"));
-  entities.insertOrAssign("house", house("house"));
-  entities.insertOrAssign("pool", cash("pool"));
+  enterById(entities, "checking_cash", cash("checking_cash"));
+  enterById(entities, "brokerage_stock", stock("brokerage_stock"));
+  enterById(entities, "house", house("house"));
+  enterById(entities, "pool", cash("pool"));
 }
 
 EntityAccountResolver checkingAndBrokerageResolver() {
@@ -87,7 +87,7 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
   const std::vector<Case> cases{
       {"a new holding under a new key",
        [](Entities& entities, EntityAccountResolver&) {
-         entities.insertOrAssign("brokerage_stock_2", stock("brokerage_stock_2"));
+         enterById(entities, "brokerage_stock_2", stock("brokerage_stock_2"));
        },
        {.cash = {"checking_cash", "pool"},
         .nonCash = {"brokerage_stock", "brokerage_stock_2"},
@@ -103,14 +103,14 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
         .outside = {"pool"},
         .nonCashByAccount = {{"brokerage", {0}}}}},
       {"cash replaced by a stock under the same key",
-       [](Entities& entities, EntityAccountResolver&) { entities.insertOrAssign("pool", stock("pool")); },
+       [](Entities& entities, EntityAccountResolver&) { enterById(entities, "pool", stock("pool")); },
        {.cash = {"checking_cash"},
         .nonCash = {"brokerage_stock", "pool"},
         .handles = {1, 3},
         .cashByAccount = {{"checking", {"checking_cash"}}},
         .nonCashByAccount = {{"brokerage", {0}}}}},
       {"an asset replaced by cash under the same key",
-       [](Entities& entities, EntityAccountResolver&) { entities.insertOrAssign("house", cash("house")); },
+       [](Entities& entities, EntityAccountResolver&) { enterById(entities, "house", cash("house")); },
        {.cash = {"checking_cash", "house", "pool"},
         .nonCash = {"brokerage_stock"},
         .handles = {1},
@@ -126,8 +126,8 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
         .nonCashByAccount = {{"brokerage", {0}}}}},
       {"new values under the same keys keep the lists",
        [](Entities& entities, EntityAccountResolver&) {
-         entities.insertOrAssign("checking_cash", cash("checking_cash", 5));
-         entities.insertOrAssign("brokerage_stock", stock("brokerage_stock", 5));
+         enterById(entities, "checking_cash", cash("checking_cash", 5));
+         enterById(entities, "brokerage_stock", stock("brokerage_stock", 5));
        },
        {.cash = {"checking_cash", "pool"},
         .nonCash = {"brokerage_stock"},
@@ -169,9 +169,9 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
 // only that account's entries, and every entry again once the view ends.
 TEST(WithdrawalIndexTest, AViewIsListedAsItShowsAndTheFullEntriesAfterIt) {
   Entities entities;
-  entities.insertOrAssign("checking_cash", cash("checking_cash"));
-  entities.insertOrAssign("brokerage_stock", stock("brokerage_stock"));
-  entities.insertOrAssign("pool", cash("pool"));
+  enterById(entities, "checking_cash", cash("checking_cash"));
+  enterById(entities, "brokerage_stock", stock("brokerage_stock"));
+  enterById(entities, "pool", cash("pool"));
   EntityAccountResolver resolver = resolverOf({{"checking_cash", "checking"}, {"brokerage_stock", "brokerage"}});
   WithdrawalIndex kept;
   kept.refresh(entities, resolver);
@@ -191,14 +191,14 @@ TEST(WithdrawalIndexTest, AViewIsListedAsItShowsAndTheFullEntriesAfterIt) {
 // the entries' order.
 TEST(WithdrawalIndexTest, EntriesThatTradePlacesAreListedInTheirNewOrder) {
   Entities entities;
-  entities.insertOrAssign("checking_cash", cash("checking_cash"));
-  entities.insertOrAssign("pool", cash("pool"));
+  enterById(entities, "checking_cash", cash("checking_cash"));
+  enterById(entities, "pool", cash("pool"));
   EntityAccountResolver resolver = resolverOf({{"checking_cash", "checking"}});
   WithdrawalIndex kept;
   kept.refresh(entities, resolver);
 
   eraseEntry(entities, "checking_cash");
-  entities.insertOrAssign("checking_cash", cash("checking_cash"));
+  enterById(entities, "checking_cash", cash("checking_cash"));
   kept.refresh(entities, resolver);
 
   EXPECT_EQ(kept.cashIds(), (std::vector<std::string>{"pool", "checking_cash"}));
@@ -206,7 +206,7 @@ TEST(WithdrawalIndexTest, EntriesThatTradePlacesAreListedInTheirNewOrder) {
 
 TEST(WithdrawalIndexTest, AnotherResolverListsAnew) {
   Entities entities;
-  entities.insertOrAssign("checking_cash", cash("checking_cash"));
+  enterById(entities, "checking_cash", cash("checking_cash"));
   EntityAccountResolver first = resolverOf({{"checking_cash", "checking"}});
   EntityAccountResolver second = resolverOf({{"checking_cash", "savings"}});
   WithdrawalIndex kept;
@@ -251,7 +251,7 @@ TEST(WithdrawalIndexTest, ListedAccountsAndCashHoldingsAnswerOnlyForWhatWasListe
   // Another resolver may answer otherwise; the entries changed since the listing may hold other cash.
   EntityAccountResolver other = resolverOf({{"checking_cash", "savings"}});
   EXPECT_FALSE(kept.listedAccountId(handle("checking_cash"), other).has_value());
-  entities.insertOrAssign("savings_cash", cash("savings_cash"));
+  enterById(entities, "savings_cash", cash("savings_cash"));
   EXPECT_FALSE(kept.listsEntriesOf(entities));
   eraseEntry(entities, "savings_cash");
   EXPECT_FALSE(kept.listsEntriesOf(entities));

@@ -5,6 +5,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/runner/state/run_entities.h"
+#include "engine/runner/state/run_entities_test_support.h"
 #include "engine/runner/state/yearly_net_worth_point.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/debt.h"
@@ -16,7 +17,7 @@ class YearlyNetWorthPointTest : public ::testing::Test {
  protected:
   void add(EntityPtr entity) {
     const std::string id = entity->id;
-    entitiesById.insertOrAssign(id, std::move(entity));
+    enterById(entitiesById, id, std::move(entity));
   }
   void addHolding(EntityType type, const std::string& id, double value) {
     add(std::make_shared<const BasicEntity>(type, id, id, value, Frequency::monthly));
