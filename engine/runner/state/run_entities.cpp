@@ -9,7 +9,9 @@
 
 namespace kestrova::engine {
 
-RunEntities::RunEntities() : RunEntities(EntityHandles()) {}
+RunEntities::RunEntities() : ownNumbering_(std::make_shared<EntityHandles>()) {
+  handles_ = ownNumbering_;
+}
 
 RunEntities::RunEntities(const EntityHandles& numbering) : ownNumbering_(std::make_shared<EntityHandles>(numbering)) {
   handles_ = ownNumbering_;
