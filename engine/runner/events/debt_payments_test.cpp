@@ -43,7 +43,7 @@ class DebtPaymentsTest : public ::testing::Test {
                     CheckPointEvent(debtQuarterEnd, debt, Frequency::quarterly, 555, debtQuarterStart, {}), *debt);
   }
 
-  const Debt& debt() const { return static_cast<const Debt&>(*entityAt(state_.entities, "car")); }
+  Debt debt() const { return static_cast<const Debt&>(*entityAt(state_.entities, "car")); }
   std::vector<TaxableRecord> records() { return runner_->taxProcessorManager().forYear(2031).records(); }
 
   testing::TestRun runner_;
