@@ -67,7 +67,7 @@ class AssetLoansTest : public ::testing::Test {
                      *asset);
   }
 
-  const Asset& asset() const { return static_cast<const Asset&>(*entityAt(state_.entities, "asset")); }
+  Asset asset() const { return static_cast<const Asset&>(*entityAt(state_.entities, "asset")); }
   std::vector<TaxableRecord> records() { return runner_->taxProcessorManager().forYear(2031).records(); }
 
   testing::TestRun runner_;

@@ -18,21 +18,12 @@ namespace {
 // Amounts within a cent of zero are not moved.
 constexpr double tolerance = 0.01;
 
-// Gives the entry the value `value`; an entry other than a holding takes a changed entity.
-void raiseValue(RunEntities& entities, EntityHandle handle, double value) {
-  if (dynCast<BasicEntity>(&entities.fields(handle)) != nullptr) {
-    entities.setValue(handle, value);
-  } else {
-    entities.change<Entity>(handle, [value](Entity& entity) { entity.value = value; });
-  }
-}
-
 void addToTarget(RunState& state, const AutoInvestmentTarget& target, const DateTime& time, double share) {
   const EntityHandle handle = *state.entities.handleOf(target.targetEntityId, target.setUpHandle);
   const double oldValue = state.entities.value(handle);
   const bool basic = dynCast<BasicEntity>(&state.entities.fields(handle)) != nullptr;
   const EntityType type = state.entities.fields(handle).entityType();
-  raiseValue(state.entities, handle, oldValue + share);
+  state.entities.setValue(handle, oldValue + share);
   if (!basic) return;
   if (type != EntityType::stock && type != EntityType::bond && type != EntityType::cash) return;
   state.entities.costBasisEntry(handle) += share;

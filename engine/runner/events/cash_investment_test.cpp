@@ -14,7 +14,8 @@ using T = InvestmentAccountType;
 const DateTime when = DateTime::utc(2025, 3, 31, 23, 59, 59, 560);
 
 void setValue(RunState& state, const std::string& id, double value) {
-  const auto& holding = static_cast<const BasicEntity&>(*state.entity(id));
+  const EntityPtr holdingHeld = state.entity(id);
+  const auto& holding = static_cast<const BasicEntity&>(*holdingHeld);
   enterById(state.entities, id, std::make_shared<BasicEntity>(holding.copyWith({.value = value})));
 }
 
@@ -78,8 +79,8 @@ TEST(CashInvestmentTest, EarlierCopyOfTheStateKeepsItsValues) {
   RunState state = seededRunState(*runner, false);
 
   EXPECT_EQ(investFromChecking(*runner, state, 1000), 1000.0);
-  const EntityPtr checking = *state.entities.find("checking_cash");
-  const EntityPtr brokerageStock = *state.entities.find("brokerage_stock_0");
+  const EntityPtr checking = state.entities.find("checking_cash");
+  const EntityPtr brokerageStock = state.entities.find("brokerage_stock_0");
 
   const RunState earlier = state;
   EXPECT_EQ(investFromChecking(*runner, state, 1000), 1000.0);

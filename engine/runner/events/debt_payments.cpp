@@ -1,6 +1,7 @@
 #include "engine/runner/events/debt_payments.h"
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/runner/events/loan_instalments.h"
 #include "engine/runner/run/run_context.h"
@@ -14,11 +15,11 @@ EntityHandle handleDebtEvent(RunContext& run, RunState& state, const CheckPointE
   const EntityHandle handle = event.entityHandleIn(entities.handles());
   const auto* runtime = entities.holds(handle) ? dynCast<Debt>(&entities.fields(handle)) : nullptr;
   const Debt& current = runtime != nullptr ? *runtime : debt;
-  if (!(current.currentBalance > 0.01)) return handle;
+  const double owed = runtime != nullptr ? entities.balanceOwed(handle) : debt.currentBalance;
+  if (!(owed > 0.01)) return handle;
   const int64_t due = loanInstalmentsDue(run, event, current.originationDate);
   if (due < 1) return handle;
   const double rate = current.interestRate;
-  const double owed = current.currentBalance;
   const double payment = current.monthlyPayment;
   // A payment below the month's interest, as a card's minimum can be, lets the debt grow.
   const AmortizationResult paid = AmortizationCalculator::coversInterest(rate, owed, payment)
@@ -26,11 +27,10 @@ EntityHandle handleDebtEvent(RunContext& run, RunState& state, const CheckPointE
                                       : AmortizationCalculator::accrue(due, rate, owed, payment);
   const double balance =
       payLoanInstalments(run, state, event, {.owedBy = current, .owedByKey = "debtId", .balance = owed, .paid = paid});
-  const auto setBalance = [balance](Debt& changed) {
-    changed.currentBalance = balance;
-    changed.value = balance;
-  };
-  entities.changeOrEnter(handle, runtime, debt, setBalance);
+  if (runtime == nullptr) {
+    entities.insertOrAssign(handle, event.entity.get() == &debt ? event.entity : std::make_shared<const Debt>(debt));
+  }
+  entities.setDebtBalance(handle, balance);
   return handle;
 }
 

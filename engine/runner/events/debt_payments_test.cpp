@@ -45,7 +45,7 @@ class DebtPaymentsTest : public ::testing::Test {
                     CheckPointEvent(debtQuarterEnd, debt, Frequency::quarterly, 555, debtQuarterStart, {}), *debt);
   }
 
-  const Debt& debt() const { return static_cast<const Debt&>(*entityAt(state_.entities, "car")); }
+  Debt debt() const { return static_cast<const Debt&>(*entityAt(state_.entities, "car")); }
   std::vector<TaxableRecord> records() { return runner_->taxProcessorManager().forYear(2031).records(); }
 
   testing::TestRun runner_;
@@ -124,6 +124,29 @@ TEST_F(DebtPaymentsTest, APaymentBelowTheInterestIsPaidAndTheDebtGrows) {
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_DOUBLE_EQ(reported[0].metadata["interestPortion"].get<double>(), 150);
   EXPECT_DOUBLE_EQ(reported[0].metadata["principalPortion"].get<double>(), 0);
+}
+
+// A preview pays the next quarter on its copy of the run's state: the copy's debt and cash move,
+// the run's keep what the first quarter left, and the run then pays that quarter itself alike.
+TEST_F(DebtPaymentsTest, APreviewCopyPaysTheDebtWhileTheRunsKeepsItsBalance) {
+  const auto car = carDebt(10000, 500);
+  checkpoint(car);
+  const DateTime nextQuarterEnd = DateTime::utc(2031, 9, 30, 23, 59, 59, 555);
+  const CheckPointEvent nextQuarter(nextQuarterEnd, car, Frequency::quarterly, 555, debtQuarterEnd, {});
+  RunState preview = state_;
+  handleDebtEvent(*runner_, preview, nextQuarter, *car);
+
+  // 8,643.23875 a month at 0.5 % less 500, three times.
+  const double afterSecond = ((8643.23875 * 1.005 - 500) * 1.005 - 500) * 1.005 - 500;
+  EXPECT_NEAR(static_cast<const Debt&>(*entityAt(preview.entities, "car")).currentBalance, afterSecond, 1e-6);
+  EXPECT_DOUBLE_EQ(valueOf(preview, "loan_cash"), 2000);
+  EXPECT_NEAR(debt().currentBalance, 8643.23875, 1e-6);
+  EXPECT_DOUBLE_EQ(valueOf(state_, "loan_cash"), 3500);
+
+  handleDebtEvent(*runner_, state_, nextQuarter, *car);
+  EXPECT_NEAR(debt().currentBalance, afterSecond, 1e-6);
+  EXPECT_NEAR(debt().value, afterSecond, 1e-6);
+  EXPECT_EQ(car->currentBalance, 10000);
 }
 
 TEST(DebtCheckpointTest, OnlyADebtWithAPaymentIsPaid) {

@@ -442,8 +442,7 @@ int64_t handleCheckPointEvent(RunContext& run, RunState& state, const CheckPoint
   if (run.setup().calculators().forEntity(described) == nullptr) {
     return markUnvaluedEntity(run, state, handle, held, from, event.time, event.entity, described);
   }
-  // Copied: the handlers below replace the entry.
-  return accrueHolding(run, state, handle, from, event.time, held ? EntityPtr(entities.entity(handle)) : event.entity);
+  return accrueHolding(run, state, handle, from, event.time, held ? entities.entity(handle) : event.entity);
 }
 
 }  // namespace kestrova::engine

@@ -69,7 +69,7 @@ RunState startState(RunContext& runner, bool keepDetail, std::shared_ptr<const E
 }
 
 int64_t checkpoint(RunContext& runner, RunState& state, const std::string& id, const DateTime& time) {
-  const EntityPtr entity = *state.entities.find(id);
+  const EntityPtr entity = state.entities.find(id);
   return handleCheckPointEvent(
       runner, state,
       CheckPointEvent(time, entity, entity->eventFrequency, eventtag::checkpoint, testing::testRunStart, std::nullopt));
@@ -148,7 +148,7 @@ TEST_P(CheckpointPathTest, ReinvestedDividendsRaiseTheBasisAsAShortLot) {
 TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
   const auto runner = makeRunner();
   RunState state = startState(*runner, keepDetail());
-  const EntityPtr scheduled = *state.entities.find("growth_stock_0");
+  const EntityPtr scheduled = state.entities.find("growth_stock_0");
   const auto checkpointScheduled = [&](const DateTime& time) {
     return handleCheckPointEvent(*runner, state,
                                  CheckPointEvent(time, scheduled, scheduled->eventFrequency, eventtag::checkpoint,
@@ -161,7 +161,7 @@ TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
   const std::string firstKey = state.entities.keys().front();
   ASSERT_NE(firstKey, "growth_stock_0");
   eraseEntry(state.entities, firstKey);
-  const EntityPtr growth = *state.entities.find("growth_stock_0");
+  const EntityPtr growth = state.entities.find("growth_stock_0");
   eraseEntry(state.entities, "growth_stock_0");
   enterById(state.entities, "growth_stock_0", growth);
   std::vector<std::pair<std::string, double>> othersBefore;
@@ -186,8 +186,7 @@ TEST_P(CheckpointPathTest, AScheduledNumberCountsOnlyInEntriesOfItsOwnSetUp) {
   const auto runner = makeRunner();
   const auto ours = std::make_shared<EntityHandles>();
   for (const EntityPtr& entity : collectSnapshotEntities(runner->setup().startSnapshot())) ours->add(entity);
-  ours->addRunMadeIds();
-  const EntityPtr scheduled = *startState(*runner, keepDetail(), ours).entities.find("growth_stock_0");
+  const EntityPtr scheduled = startState(*runner, keepDetail(), ours).entities.find("growth_stock_0");
   const std::optional<EntityHandle> ourNumber = ours->findEntity(scheduled.get());
   ASSERT_TRUE(ourNumber);
   ASSERT_NE(*ourNumber, 0u);
@@ -231,7 +230,8 @@ TEST_P(CheckpointPathTest, AccountWithoutCashGetsTheFirstPayoutAsItsCash) {
 
   const StockReturnResult first = expectedStock(5000, testing::testRunStart, firstQuarterEnd, false);
   ASSERT_TRUE(state.entities.contains(payoutId));
-  const Entity& payout = *state.entity(payoutId);
+  const EntityPtr payoutHeld = state.entity(payoutId);
+  const Entity& payout = *payoutHeld;
   EXPECT_EQ(payout.entityType(), EntityType::cash);
   EXPECT_EQ(payout.name, "Cash from Dividend for Stock");
   EXPECT_DOUBLE_EQ(payout.value, first.dividends);
@@ -297,7 +297,8 @@ TEST_P(CheckpointPathTest, AssetsAndDebtsKeepTheirValueAndAreMarkedValued) {
       EXPECT_EQ(state.entities.keys(), keysBefore);
       continue;
     }
-    const Entity& after = *state.entity(c.entity->id);
+    const EntityPtr afterHeld = state.entity(c.entity->id);
+    const Entity& after = *afterHeld;
     EXPECT_EQ(after.kind(), c.entity->kind());
     EXPECT_EQ(after.name, c.entity->name);
     EXPECT_EQ(after.value, c.entity->value);
@@ -324,7 +325,8 @@ TEST_P(CheckpointPathTest, HoldingWorthACentOrLessStartsAFreshLedger) {
 
   checkpoint(*runner, state, "growth_stock_0", yearEnd);
 
-  const Entity& advanced = *state.entity("growth_stock_0");
+  const EntityPtr advancedHeld = state.entity("growth_stock_0");
+  const Entity& advanced = *advancedHeld;
   const double reinvested = advanced.value - 0.21;
   ASSERT_GT(reinvested, 0);
   ASSERT_LT(reinvested, 0.01);
@@ -420,12 +422,12 @@ TEST(CheckpointAccrualsTest, ALeanCheckpointLeavesTheEntitiesItHandedOutAsTheyWe
   RunState state = startState(*runner, false);
   const std::string id = "bonds_bond_0";
   // As the schedule makes it: the event carries the entity the run started with.
-  const EntityPtr scheduled = *state.entities.find(id);
+  const EntityPtr scheduled = state.entities.find(id);
   const auto checkpointAt = [&](const DateTime& time) {
     handleCheckPointEvent(*runner, state,
                           CheckPointEvent(time, scheduled, Frequency::quarterly, eventtag::checkpoint,
                                           testing::testRunStart, std::nullopt));
-    return *state.entities.find(id);
+    return state.entities.find(id);
   };
   const auto bondAfter = [&steps](double value, const DateTime& from, const DateTime& to) {
     return BondCalculator::accrue(steps, computeYearFractionSpan(from, to),

@@ -281,7 +281,8 @@ TEST(WithdrawalWaterfallTest, SalesKeepEachHoldingsBasisAndLedgerThroughASellOut
   }
 
   // Bought again for 1,000 on a basis of 500: selling 400 leaves 500 - 400 / 1000 * 500 = 300.
-  const auto& sold = static_cast<const BasicEntity&>(*state.entity(first));
+  const EntityPtr soldHeld = state.entity(first);
+  const auto& sold = static_cast<const BasicEntity&>(*soldHeld);
   enterById(state.entities, first, std::make_shared<BasicEntity>(sold.copyWith({.value = 1000})));
   setCostBasisOf(state.entities, first, 500);
   ledgerEntryOf(state.entities, first).addAcquisition(DateTime::utc(2029, 6, 1), when, 1000);

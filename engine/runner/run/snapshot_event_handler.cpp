@@ -70,10 +70,7 @@ double cashBalance(const SavingAccount& account, const EntityMap& entities) {
 // The run's own copy of an asset or debt of the start snapshot, which its payments change.
 template <typename T>
 std::shared_ptr<const T> currentOf(const std::shared_ptr<const T>& started, const EntityMap& entities) {
-  const EntityPtr* current = entities.find(started->id);
-  if (current) {
-    if (auto projected = dynCast<T>(*current)) return projected;
-  }
+  if (auto projected = dynCast<T>(entities.find(started->id))) return projected;
   return started;
 }
 

@@ -47,7 +47,8 @@ class TaxPortfolioFundingTest : public ::testing::Test {
     const TaxCashWithdrawal withdraw = [this](EntityHandle entry, double take, const std::string& label) {
       const std::string id = state.entities.id(entry);
       withdrawals.push_back({id, take, label});
-      const auto& cash = cast<BasicEntity>(*state.entity(id));
+      const EntityPtr cashHeld = state.entity(id);
+      const auto& cash = cast<BasicEntity>(*cashHeld);
       enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
       return take;
     };
@@ -313,7 +314,8 @@ TEST_F(TaxPortfolioFundingTest, TheCashFloorCountsCashEnteredDuringThePayment) {
   const TaxCashWithdrawal withdrawEnteringPool = [this](EntityHandle entry, double take, const std::string& label) {
     const std::string id = state.entities.id(entry);
     withdrawals.push_back({id, take, label});
-    const auto& cash = cast<BasicEntity>(*state.entity(id));
+    const EntityPtr cashHeld = state.entity(id);
+    const auto& cash = cast<BasicEntity>(*cashHeld);
     enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
     if (!state.entities.contains("pool")) hold(BasicEntity::cash("pool", "Pool", 500));
     return take;

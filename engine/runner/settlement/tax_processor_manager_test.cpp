@@ -138,7 +138,8 @@ class TaxProcessorTest : public ::testing::Test {
     const TaxCashWithdrawal withdraw = [this](EntityHandle entry, double amount, const std::string& label) {
       const std::string id = state.entities.id(entry);
       withdrawals.push_back({id, amount, label});
-      const auto& cash = cast<BasicEntity>(*state.entity(id));
+      const EntityPtr cashHeld = state.entity(id);
+      const auto& cash = cast<BasicEntity>(*cashHeld);
       const double moved = std::min(amount, cash.value);
       enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - moved})));
       return moved;
@@ -1082,7 +1083,8 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
     const TaxCashMove deposit = [](const std::string&, double amount, const std::string&) { return amount; };
     const TaxCashWithdrawal withdraw = [&run](EntityHandle entry, double amount, const std::string&) {
       const std::string id = run.entities.id(entry);
-      const auto& cash = cast<BasicEntity>(*run.entity(id));
+      const EntityPtr cashHeld = run.entity(id);
+      const auto& cash = cast<BasicEntity>(*cashHeld);
       enterById(run.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
       return amount;
     };
@@ -1407,7 +1409,8 @@ TEST_F(TaxProcessorTest, OneFundingDrawsAnewWhenTheTimeOrTheListedHoldingsChange
   const TaxCashWithdrawal withdraw = [this](EntityHandle entry, double amount, const std::string& label) {
     const std::string id = state.entities.id(entry);
     withdrawals.push_back({id, amount, label});
-    const auto& cash = cast<BasicEntity>(*state.entity(id));
+    const EntityPtr cashHeld = state.entity(id);
+    const auto& cash = cast<BasicEntity>(*cashHeld);
     enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
     return amount;
   };

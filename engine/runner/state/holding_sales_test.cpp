@@ -132,11 +132,11 @@ class SaleOfTheRunsValuesTest : public ::testing::Test {
 };
 
 TEST_F(SaleOfTheRunsValuesTest, TheSetUpsEntityAndOnesKeptFromTheRunKeepTheirValues) {
-  const EntityPtr before = *state_.entities.find(stockId);
+  const EntityPtr before = state_.entities.find(stockId);
   sell(state_);
   EXPECT_DOUBLE_EQ(setUp_->value, 1000);
   EXPECT_DOUBLE_EQ(before->value, 1000);
-  const EntityPtr sold = *state_.entities.find(stockId);
+  const EntityPtr sold = state_.entities.find(stockId);
   state_.entities.setValue(*state_.entities.handleOf(stockId), 50);
   EXPECT_DOUBLE_EQ(sold->value, 400);
   EXPECT_DOUBLE_EQ(state_.entity(stockId)->value, 50);

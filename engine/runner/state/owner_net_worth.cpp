@@ -189,8 +189,8 @@ std::span<const OwnerAmount> OwnerNetWorth::amounts(const RunEntities& entities)
   }
   for (Entry& debt : debts_) {
     const std::optional<EntityHandle> held = heldHandle(debt, entities);
-    const auto* current = held ? dynCast<Debt>(&entities.fields(*held)) : nullptr;
-    networth.add(shared, -(current != nullptr ? current->currentBalance : debt.startValue));
+    const bool current = held && isa<Debt>(entities.fields(*held));
+    networth.add(shared, -(current ? entities.balanceOwed(*held) : debt.startValue));
   }
   return amounts_;
 }

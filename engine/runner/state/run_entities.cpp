@@ -1,11 +1,15 @@
 #include "engine/runner/state/run_entities.h"
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "engine/base/errors.h"
+#include "engine/state/asset.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
+#include "engine/state/debt.h"
 
 namespace kestrova::engine {
 
@@ -34,46 +38,51 @@ std::optional<EntityHandle> RunEntities::cashHandleAt(EntityHandle handle) const
   return handle;
 }
 
-const EntityPtr& RunEntities::entity(EntityHandle handle) const {
-  EntityPtr& stored = entities_[handle];
-  if (!lagging_[handle]) return stored;
-  std::shared_ptr<Entity> current = stored->clone();
+EntityPtr RunEntities::entity(EntityHandle handle) const {
+  const EntityPtr& entered = fields_[handle];
+  if (entered == nullptr || holdsEnteredValues(handle)) return entered;
+  std::shared_ptr<Entity> current = entered->clone();
   current->value = values_[handle];
   current->inflationAdjustedValue = adjustedValues_[handle];
-  stored = std::move(current);
-  lagging_[handle] = false;
-  madeHere_[handle] = true;
-  return stored;
-}
-
-const EntityPtr* RunEntities::find(const std::string& id) const {
-  const std::optional<EntityHandle> handle = handleOf(id);
-  return handle ? &entity(*handle) : nullptr;
-}
-
-Entity& RunEntities::writableEntity(EntityHandle handle) {
-  EntityPtr& stored = entities_[handle];
-  // Only an entity these entries made is not const; one nothing else (a copy either) holds may
-  // change.
-  if (!madeHere_[handle] || stored.use_count() != 1) {
-    stored = stored->clone();
-    madeHere_[handle] = true;
+  if (current->kind() == EntityKind::asset) {
+    auto& asset = static_cast<Asset&>(*current);
+    asset.currentValue = marketValues_[handle];
+    asset.loanBalance = balancesOwed_[handle];
+  } else if (current->kind() == EntityKind::debt) {
+    static_cast<Debt&>(*current).currentBalance = balancesOwed_[handle];
   }
-  auto& writable = const_cast<Entity&>(*stored);
-  writable.value = values_[handle];
-  writable.inflationAdjustedValue = adjustedValues_[handle];
-  lagging_[handle] = false;
-  return writable;
+  return current;
+}
+
+EntityPtr RunEntities::find(const std::string& id) const {
+  const std::optional<EntityHandle> handle = handleOf(id);
+  return handle ? entity(*handle) : nullptr;
+}
+
+bool RunEntities::holdsEnteredValues(EntityHandle handle) const {
+  // Bit for bit: a value of -0 or a NaN of other bits is not the entered one.
+  const auto same = [](double left, double right) {
+    return std::bit_cast<uint64_t>(left) == std::bit_cast<uint64_t>(right);
+  };
+  const Entity& entered = *fields_[handle];
+  if (!same(values_[handle], entered.value) || !same(adjustedValues_[handle], entered.inflationAdjustedValue)) {
+    return false;
+  }
+  if (const auto* asset = dynCast<Asset>(&entered)) {
+    return same(marketValues_[handle], asset->currentValue) && same(balancesOwed_[handle], asset->loanBalance);
+  }
+  if (const auto* debt = dynCast<Debt>(&entered)) return same(balancesOwed_[handle], debt->currentBalance);
+  return true;
 }
 
 EntityHandle RunEntities::insertOrAssign(EntityHandle handle, EntityPtr entity) {
-  growTo(entities_, handle);
+  growTo(fields_, handle);
   growTo(values_, handle);
   growTo(adjustedValues_, handle);
-  growTo(lagging_, handle);
-  growTo(madeHere_, handle);
+  growTo(balancesOwed_, handle);
+  growTo(marketValues_, handle);
   if (handle >= positions_.size()) positions_.resize(static_cast<size_t>(handle) + 1, absent);
-  EntityPtr& stored = entities_[handle];
+  EntityPtr& stored = fields_[handle];
   if (positions_[handle] == absent) {
     positions_[handle] = order_.size();
     order_.push_back(handle);
@@ -84,8 +93,10 @@ EntityHandle RunEntities::insertOrAssign(EntityHandle handle, EntityPtr entity) 
   }
   storeValue(handle, entity ? entity->value : 0);
   adjustedValues_[handle] = entity ? entity->inflationAdjustedValue : 0;
-  lagging_[handle] = false;
-  madeHere_[handle] = false;
+  const auto* asset = dynCast<Asset>(entity.get());
+  const auto* debt = dynCast<Debt>(entity.get());
+  balancesOwed_[handle] = asset != nullptr ? asset->loanBalance : debt != nullptr ? debt->currentBalance : 0;
+  marketValues_[handle] = asset != nullptr ? asset->currentValue : 0;
   stored = std::move(entity);
   return handle;
 }
@@ -95,7 +106,7 @@ bool RunEntities::erase(EntityHandle handle) {
   const size_t position = positions_[handle];
   order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
   positions_[handle] = absent;
-  entities_[handle] = nullptr;
+  fields_[handle] = nullptr;
   renumberFrom(position);
   bumpRevision();
   return true;
@@ -104,7 +115,7 @@ bool RunEntities::erase(EntityHandle handle) {
 void RunEntities::clear() {
   for (const EntityHandle handle : order_) {
     positions_[handle] = absent;
-    entities_[handle] = nullptr;
+    fields_[handle] = nullptr;
   }
   order_.clear();
   bumpRevision();

@@ -23,11 +23,12 @@ namespace kestrova::engine {
 // in vectors by handle. The entries iterate in the order they were entered; entering an id again
 // keeps its place. A copy shares the numbering, so handles taken from one answer in the other.
 //
-// An entry's values are plain numbers, changed in place; its entity holds the other fields, and an
-// entity with the values as they stand is made only when asked for. A copy holds the same entities
-// with values of its own, so a preview works on a copy and drops it while the run's entries stay
-// as they are: an entity that either side changes is made anew on that side unless it alone holds
-// it.
+// An entry is the entity entered, which holds its fields and is never changed, and its values in
+// tables by handle (value, inflation-adjusted value, an asset's market value and loan balance, a
+// debt's balance), which the run changes in place. An entity with the values as they stand is made
+// of both only when an output or a calculator asks for one. A copy holds the same entities with
+// tables of its own, so a preview works on a copy and drops it while the run's entries stay as
+// they are.
 class RunEntities {
  public:
   static constexpr size_t absent = std::numeric_limits<size_t>::max();
@@ -75,47 +76,35 @@ class RunEntities {
   // What follows takes a handle the entries hold.
   double value(EntityHandle handle) const { return values_[handle]; }
   double inflationAdjustedValue(EntityHandle handle) const { return adjustedValues_[handle]; }
-  // The entry's entity for every field but its values, which may lag the entry's: its id, name,
-  // kind, type, frequency, dates and sources.
-  const Entity& fields(EntityHandle handle) const { return *entities_[handle]; }
+  // The entity entered, for every field but its values, which may differ from the entry's: its
+  // id, name, kind, type, frequency, dates, sources and terms.
+  const Entity& fields(EntityHandle handle) const { return *fields_[handle]; }
   // The same as a source for the entities derived from the entry, which read no value of it.
-  const EntityPtr& fieldsSource(EntityHandle handle) const { return entities_[handle]; }
-  // The entry's entity with its values as they stand, made when they changed since; valid until
-  // the entry changes.
-  const EntityPtr& entity(EntityHandle handle) const;
+  const EntityPtr& fieldsSource(EntityHandle handle) const { return fields_[handle]; }
+  // The entry's entity with its values as they stand: the entity entered while they are its own,
+  // else a copy made now.
+  EntityPtr entity(EntityHandle handle) const;
   // The entity under `id` as entity() makes it, or null.
-  const EntityPtr* find(const std::string& id) const;
+  EntityPtr find(const std::string& id) const;
 
-  // Gives a plain holding's entry the value `value`, as BasicEntity::copyWith({.value}) would.
-  void setValue(EntityHandle handle, double value) {
-    storeValue(handle, value);
-    lagging_[handle] = true;
-  }
-  void setInflationAdjustedValue(EntityHandle handle, double value) {
-    adjustedValues_[handle] = value;
-    lagging_[handle] = true;
-  }
-  // Changes the entry's entity of kind T by `change(T&)` and takes its values from it: in place
-  // when the entry made the entity itself and nothing else holds it, else on a copy.
-  template <typename T, typename Change>
-  void change(EntityHandle handle, const Change& change) {
-    T& writable = static_cast<T&>(writableEntity(handle));
-    change(writable);
-    storeValue(handle, writable.value);
-    adjustedValues_[handle] = writable.inflationAdjustedValue;
-  }
+  // Gives the entry the value `value`, its other values as they were.
+  void setValue(EntityHandle handle, double value) { storeValue(handle, value); }
+  void setInflationAdjustedValue(EntityHandle handle, double value) { adjustedValues_[handle] = value; }
 
-  // Changes `held`, the entry's entity of kind T, by `change`; while the run holds none (`held` is
-  // null) it enters a copy of `planned` changed so.
-  template <typename T, typename Change>
-  void changeOrEnter(EntityHandle handle, const T* held, const T& planned, const Change& change) {
-    if (held != nullptr) {
-      this->change<T>(handle, change);
-      return;
-    }
-    auto entered = std::make_shared<T>(planned);
-    change(*entered);
-    insertOrAssign(handle, std::move(entered));
+  // What a run changes of a debt or an asset beyond its value: a debt's balance or an asset's
+  // loan balance, and an asset's market value. Taken from the entity entered, 0 for other kinds.
+  double balanceOwed(EntityHandle handle) const { return balancesOwed_[handle]; }
+  double marketValue(EntityHandle handle) const { return marketValues_[handle]; }
+  // Gives a debt's entry the balance `balance`, which is its value too.
+  void setDebtBalance(EntityHandle handle, double balance) {
+    balancesOwed_[handle] = balance;
+    setValue(handle, balance);
+  }
+  // Gives an asset's entry its market value and loan balance; its value is the equity between.
+  void setAssetValues(EntityHandle handle, double marketValue, double loanBalance) {
+    marketValues_[handle] = marketValue;
+    balancesOwed_[handle] = loanBalance;
+    setValue(handle, marketValue - loanBalance);
   }
 
   // Enters `entity` under `handle`, fields and values, at the end unless the handle has an entry,
@@ -169,7 +158,7 @@ class RunEntities {
   class Iterator {
    public:
     Iterator(const RunEntities& entities, size_t position) : entities_(&entities), position_(position) {}
-    std::pair<const std::string&, const EntityPtr&> operator*() const {
+    std::pair<const std::string&, EntityPtr> operator*() const {
       const EntityHandle handle = entities_->order_[position_];
       return {entities_->id(handle), entities_->entity(handle)};
     }
@@ -198,22 +187,21 @@ class RunEntities {
     if (handle >= values.size()) values.resize(static_cast<size_t>(handle) + 1);
   }
   void renumberFrom(size_t position);
-  // The entry's entity with its values, to be changed in place.
-  Entity& writableEntity(EntityHandle handle);
+  // Whether the entry's values are those of the entity entered, bit for bit.
+  bool holdsEnteredValues(EntityHandle handle) const;
   void bumpRevision() { keyRevision_.value = ordered_map_detail::freshKeyRevision(); }
 
   std::shared_ptr<const EntityHandles> handles_;
   // handles_ as the entries' own, when they have one.
   std::shared_ptr<EntityHandles> ownNumbering_;
-  // By handle: the entry's entity, its values, whether the entity lags them, and whether the
-  // entity is one these entries made and may change in place.
-  mutable std::vector<EntityPtr> entities_;
+  // By handle: the entity entered and the entry's values.
+  std::vector<EntityPtr> fields_;
   std::vector<double> values_;
   // How many of values_ are below zero.
   size_t valuesBelowZero_ = 0;
   std::vector<double> adjustedValues_;
-  mutable std::vector<uint8_t> lagging_;
-  mutable std::vector<uint8_t> madeHere_;
+  std::vector<double> balancesOwed_;
+  std::vector<double> marketValues_;
   std::vector<size_t> positions_;
   std::vector<EntityHandle> order_;
   HandleValues<double> costBases_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -26,8 +27,21 @@ EntityPtr cash(const std::string& id, double value = 100) {
 }
 
 EntityPtr debt(const std::string& id, double balance) {
-  return std::make_shared<Debt>(DebtParams{
-      .id = id, .name = id, .value = balance, .currentBalance = balance, .originationDate = DateTime::utc(2020, 1, 1)});
+  return std::make_shared<Debt>(DebtParams{.id = id,
+                                           .name = id,
+                                           .value = balance,
+                                           .currentBalance = balance,
+                                           .interestRate = 0.2,
+                                           .originationDate = DateTime::utc(2020, 1, 1)});
+}
+
+EntityPtr financedHouse(double value, double loanBalance) {
+  return std::make_shared<Asset>(AssetParams{.id = "b",
+                                             .name = "b",
+                                             .assetType = AssetType::house,
+                                             .purchaseDate = DateTime::utc(2020, 1, 1),
+                                             .currentValue = value,
+                                             .loanBalance = loanBalance});
 }
 
 // Entries a, b, c entered in that order.
@@ -129,8 +143,8 @@ TEST_F(RunEntitiesTest, ClearingEntriesKeepsTheHoldingsDataAndCopiesShareTheNumb
 }
 
 // An entry's values change in the entries alone: the entity entered (the set-up's) and entities
-// handed out before stay as they were, an entity is made anew only once the values changed, and a
-// copy's changes and the run's stay apart.
+// handed out before stay as they were, an entity is made only while the values differ from the
+// entered ones (-0 differs from 0), and a copy's changes and the run's stay apart.
 TEST_F(RunEntitiesTest, ValuesChangeInTheEntriesAloneAndEntitiesAreMadeOnlyWhenAsked) {
   const EntityPtr setUp = cash("checking_cash", 1000);
   const EntityHandle checking = enterById(entities_, "checking_cash", setUp);
@@ -145,7 +159,13 @@ TEST_F(RunEntitiesTest, ValuesChangeInTheEntriesAloneAndEntitiesAreMadeOnlyWhenA
   EXPECT_NE(made, setUp);
   EXPECT_EQ(made->value, 1200);
   EXPECT_EQ(made->inflationAdjustedValue, 1100);
-  EXPECT_EQ(entities_.entity(checking), made);  // asked again unchanged: the same entity
+  EXPECT_EQ(made->name, "checking_cash");
+  entities_.setValue(checking, 1000);
+  entities_.setInflationAdjustedValue(checking, 1000);
+  EXPECT_EQ(entities_.entity(checking), setUp);
+  entities_.setValue(checking, -0.0);
+  EXPECT_TRUE(std::signbit(entities_.entity(checking)->value));
+  EXPECT_EQ(made->value, 1200);
 
   RunEntities preview = entities_;
   preview.setValue(checking, 900);
@@ -161,10 +181,18 @@ TEST_F(RunEntitiesTest, ValuesChangeInTheEntriesAloneAndEntitiesAreMadeOnlyWhenA
 TEST_F(RunEntitiesTest, AnyValueBelowZeroSeesEveryWayAValueIsWritten) {
   const EntityHandle a = *entities_.handleOf("a");
   const EntityHandle b = *entities_.handleOf("b");
-  const auto setValueOf = [](double value) { return [value](Entity& entity) { entity.value = value; }; };
   const std::vector<std::pair<std::string, std::function<void()>>> writes = {
       {"setValue", [&] { entities_.setValue(a, -1); }},
-      {"change", [&] { entities_.change<Entity>(b, setValueOf(-0.5)); }},
+      {"setAssetValues",
+       [&] {
+         entities_.insertOrAssign(b, financedHouse(300000, 200000));
+         entities_.setAssetValues(b, 190000, 200000);
+       }},
+      {"setDebtBalance",
+       [&] {
+         entities_.insertOrAssign(b, debt("b", 10));
+         entities_.setDebtBalance(b, -0.5);
+       }},
       {"insertOrAssign", [&] { enterById(entities_, "pool", cash("pool", -2)); }},
   };
   for (const auto& [name, write] : writes) {
@@ -181,13 +209,12 @@ TEST_F(RunEntitiesTest, AnyValueBelowZeroSeesEveryWayAValueIsWritten) {
 }
 
 // The count behind the check follows a value back above zero on every path that writes one: a
-// value written below zero twice, an entity changed back, a holding entered anew; an entry removed
-// below zero leaves its value counted until its id is entered again, and a copy's writes leave the
-// original's count alone.
+// value written below zero twice, an asset's equity back above its loan, a holding entered anew; an
+// entry removed below zero leaves its value counted until its id is entered again, and a copy's
+// writes leave the original's count alone.
 TEST_F(RunEntitiesTest, TheCountOfValuesBelowZeroFollowsEachValueBackAboveZero) {
   const EntityHandle a = *entities_.handleOf("a");
   const EntityHandle b = *entities_.handleOf("b");
-  const auto setValueOf = [](double value) { return [value](Entity& entity) { entity.value = value; }; };
   struct Case {
     const char* name;
     std::function<void(RunEntities&)> writes;
@@ -201,10 +228,11 @@ TEST_F(RunEntitiesTest, TheCountOfValuesBelowZeroFollowsEachValueBackAboveZero) 
          e.setValue(a, 1);
        },
        false},
-      {"an entity changed back",
+      {"an asset's equity back above its loan",
        [&](RunEntities& e) {
-         e.change<Entity>(b, setValueOf(-0.5));
-         e.change<Entity>(b, setValueOf(4));
+         e.insertOrAssign(b, financedHouse(300000, 200000));
+         e.setAssetValues(b, 190000, 200000);
+         e.setAssetValues(b, 210000, 199000);
        },
        false},
       {"removed below zero",
@@ -271,13 +299,12 @@ TEST(RunEntitiesSetUpHandleTest, ASetUpsNumberFindsTheIdOnlyInEntriesNumberedFro
 }
 
 // A preview's copy holds the run's entities: values, bases and ledgers changed in it hand out the
-// run's own entities, and what it enters, removes or changes (an entity the run made and could
-// change in place too) stays in the copy, as the run's changes stay out of it.
+// run's own entities, and what it enters, removes or changes stays in the copy, as the run's
+// changes stay out of it.
 TEST_F(RunEntitiesTest, ACopyHoldsTheEntitiesAndEachSideKeepsWhatItChanges) {
   const EntityHandle a = *entities_.handleOf("a");
   const EntityHandle c = *entities_.handleOf("c");
-  const auto setValueOf = [](double value) { return [value](Entity& entity) { entity.value = value; }; };
-  entities_.change<Entity>(c, setValueOf(50));
+  entities_.setValue(c, 50);
   const Entity* runA = &entities_.fields(a);
   const Entity* runC = &entities_.fields(c);
   {
@@ -288,7 +315,7 @@ TEST_F(RunEntitiesTest, ACopyHoldsTheEntitiesAndEachSideKeepsWhatItChanges) {
     EXPECT_EQ(&copy.fields(a), runA);
 
     RunEntities nested = copy;
-    nested.change<Entity>(c, setValueOf(7));
+    nested.setValue(c, 7);
     eraseEntry(nested, "b");
     enterById(nested, "pool", cash("pool"));
     EXPECT_EQ(nested.entity(c)->value, 7);
@@ -303,20 +330,20 @@ TEST_F(RunEntitiesTest, ACopyHoldsTheEntitiesAndEachSideKeepsWhatItChanges) {
   EXPECT_EQ(entities_.costBasis(a), nullptr);
   EXPECT_EQ(entities_.ledger(a), nullptr);
   EXPECT_EQ(entities_.fields(*entities_.handleOf("b")).id, "b");
-  EXPECT_EQ(entities_.entity(c).get(), runC);
-  EXPECT_EQ(runC->value, 50);
+  EXPECT_EQ(&entities_.fields(c), runC);
+  EXPECT_EQ(entities_.entity(c)->value, 50);
 
   const RunEntities kept = entities_;
-  entities_.change<Entity>(c, setValueOf(60));
+  entities_.setValue(c, 60);
   eraseEntry(entities_, "a");
   EXPECT_EQ(kept.entity(c)->value, 50);
   EXPECT_EQ(kept.fields(a).id, "a");
   EXPECT_EQ(entities_.value(c), 60);
 }
 
-// An asset changes as a whole; it keeps its other fields, and an entity held elsewhere (the
-// set-up's, a kept snapshot's, a copy's) keeps its balance. One the entries made and alone hold
-// changes in place.
+// An asset's market value and loan balance change in the entries alone: the entity made of them
+// keeps the asset's other fields, and the set-up's asset, an entity kept from before and a copy
+// keep the balances they had.
 TEST(RunEntitiesAssetTest, AnAssetKeepsItsOtherFieldsAndAKeptOneItsOldBalance) {
   const auto setUp = std::make_shared<const Asset>(AssetParams{.id = "house",
                                                                .name = "House",
@@ -327,33 +354,52 @@ TEST(RunEntitiesAssetTest, AnAssetKeepsItsOtherFieldsAndAKeptOneItsOldBalance) {
                                                                .inflationAdjustedValue = 90000});
   RunEntities entities;
   const EntityHandle house = enterById(entities, "house", setUp);
-  const auto pay = [&](double currentValue, double loanBalance) {
-    entities.change<Asset>(house, [&](Asset& asset) {
-      asset.currentValue = currentValue;
-      asset.loanBalance = loanBalance;
-      asset.value = currentValue - loanBalance;
-    });
-  };
-  pay(310000, 195000);
-  const auto& asset = static_cast<const Asset&>(*entities.entity(house));
-  EXPECT_EQ(asset.currentValue, 310000);
-  EXPECT_EQ(asset.value, 115000);
-  EXPECT_EQ(entities.value(house), 115000);
+  EXPECT_EQ(entities.marketValue(house), 300000);
+  EXPECT_EQ(entities.balanceOwed(house), 200000);
+  EXPECT_EQ(entities.value(house), 100000);
+
+  entities.setAssetValues(house, 310000, 195000);
+  entities.setAssetValues(house, 312000, 194000);
+  const EntityPtr kept = entities.entity(house);
+  const auto& asset = static_cast<const Asset&>(*kept);
+  EXPECT_EQ(asset.currentValue, 312000);
+  EXPECT_EQ(asset.loanBalance, 194000);
+  EXPECT_EQ(asset.value, 118000);
   EXPECT_EQ(asset.inflationAdjustedValue, 90000);
   EXPECT_EQ(asset.name, "House");
+  EXPECT_EQ(asset.assetType, AssetType::house);
   EXPECT_EQ(setUp->loanBalance, 200000);
+  EXPECT_EQ(setUp->value, 100000);
 
-  const Entity* madeHere = entities.entity(house).get();
-  pay(312000, 194000);
-  EXPECT_EQ(entities.entity(house).get(), madeHere);
-
-  const EntityPtr kept = entities.entity(house);
   const RunEntities copy = entities;
-  pay(320000, 190000);
-  EXPECT_EQ(static_cast<const Asset&>(*kept).loanBalance, 194000);
+  entities.setAssetValues(house, 320000, 190000);
+  EXPECT_EQ(asset.loanBalance, 194000);
   EXPECT_EQ(copy.value(house), 118000);
+  EXPECT_EQ(static_cast<const Asset&>(*copy.entity(house)).currentValue, 312000);
   EXPECT_EQ(static_cast<const Asset&>(*entities.entity(house)).loanBalance, 190000);
   EXPECT_EQ(entities.value(house), 130000);
+  EXPECT_EQ(entities.netWorth(), 130000);
+}
+
+// A preview's copy pays a debt down while the run's debt keeps its balance, and what each made of
+// the debt shows its own balance; net worth takes each side's balance off.
+TEST(RunEntitiesDebtTest, APreviewCopyPaysADebtWhileTheRunsKeepsItsBalance) {
+  RunEntities run;
+  enterById(run, "checking", cash("checking", 5000));
+  const EntityHandle card = enterById(run, "card", debt("card", 3000));
+  run.setDebtBalance(card, 2900);
+
+  RunEntities preview = run;
+  preview.setDebtBalance(card, 2400);
+  preview.setValue(*preview.handleOf("checking"), 4500);
+
+  EXPECT_EQ(run.balanceOwed(card), 2900);
+  EXPECT_EQ(static_cast<const Debt&>(*run.entity(card)).currentBalance, 2900);
+  EXPECT_EQ(run.entity(card)->value, 2900);
+  EXPECT_EQ(run.netWorth(), 5000 - 2900);
+  EXPECT_EQ(static_cast<const Debt&>(*preview.entity(card)).currentBalance, 2400);
+  EXPECT_EQ(preview.netWorth(), 4500 - 2400);
+  EXPECT_EQ(static_cast<const Debt&>(run.fields(card)).interestRate, 0.2);
 }
 
 // Values summed in the entries' order, a debt's balance taken off; 0.1 + 0.2 + 0.3 differs from

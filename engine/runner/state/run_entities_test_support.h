@@ -104,8 +104,8 @@ inline std::map<std::string, DateTime> marksById(const RunEntities& entities) {
 }
 
 // The entity under `id`; throws as a map without the key does.
-inline const EntityPtr& entityAt(const RunEntities& entities, const std::string& id) {
-  if (const EntityPtr* entity = entities.find(id)) return *entity;
+inline EntityPtr entityAt(const RunEntities& entities, const std::string& id) {
+  if (EntityPtr entity = entities.find(id)) return entity;
   throw ArgumentError("Key not found in map", "key");
 }
 // Removes the entry of `id`, false when there is none.

@@ -63,11 +63,8 @@ struct RunState {
   // it once more when the run books it.
   bool previewCopy = false;
 
-  // The entity under `id`, or null.
-  const Entity* entity(const std::string& id) const {
-    const EntityPtr* found = entities.find(id);
-    return found ? found->get() : nullptr;
-  }
+  // The entity under `id` with its values as they stand, or null.
+  EntityPtr entity(const std::string& id) const { return entities.find(id); }
 };
 
 }  // namespace kestrova::engine
