@@ -379,8 +379,8 @@ void PlanExecution::processTax(const TaxEvent& event) {
   advanceRuntimeCashEntities(context_, state_, event.time);
   diagnoseRequiredMinimumDistributionShortfalls(context_, event.time);
   TaxProcessor& processor = context_.taxProcessorManager().forYear(year);
-  const TaxCashMove deposit = [this, &event](const std::string& id, double amount, const std::string&) {
-    return applyCashDeposit(id, event.time, amount);
+  const TaxCashMove deposit = [this, &event](EntityHandle cash, double amount, const std::string&) {
+    return applyCashDeposit(cash, event.time, amount);
   };
   const TaxCashWithdrawal withdraw = [this, &event](EntityHandle cash, double amount, const std::string&) {
     return applyCashWithdrawal(cash, event.time, amount);
@@ -716,17 +716,17 @@ void PlanExecution::moveCash(EntityHandle handle, const DateTime& time, NewValue
   }
 }
 
-std::optional<EntityHandle> PlanExecution::cashOrBondHandle(const std::string& id) const {
-  const std::optional<EntityHandle> handle = state_.entities.handleOf(id);
-  if (handle && isHoldingOfType(state_.entities.fields(*handle), {EntityType::cash, EntityType::bond})) return handle;
-  return std::nullopt;
+bool PlanExecution::holdsCashOrBond(EntityHandle handle) const {
+  return state_.entities.holds(handle) &&
+         isHoldingOfType(state_.entities.fields(handle), {EntityType::cash, EntityType::bond});
 }
 
-double PlanExecution::applyCashDeposit(const std::string& id, const DateTime& time, double amount) {
-  if (id == incomeCashPoolId && !state_.entities.contains(id)) openIncomeCashPool(context_, state_, time);
-  const std::optional<EntityHandle> handle = cashOrBondHandle(id);
-  if (!handle) return 0.0;
-  moveCash(*handle, time, [amount](double value) { return value + amount; });
+double PlanExecution::applyCashDeposit(EntityHandle handle, const DateTime& time, double amount) {
+  if (!state_.entities.holds(handle) && handle == state_.entities.handles().findIncomeCashPool()) {
+    openIncomeCashPool(context_, state_, time);
+  }
+  if (!holdsCashOrBond(handle)) return 0.0;
+  moveCash(handle, time, [amount](double value) { return value + amount; });
   return amount;
 }
 

@@ -123,9 +123,10 @@ class PlanExecution {
   // Cash moves and bulk valuations.
   // Both return the amount actually moved: nothing for an entry that is not a cash or bond
   // holding, and a withdrawal takes at most what the holding holds.
-  double applyCashDeposit(const std::string& id, const DateTime& time, double amount);
-  // The entry of `id` when it is a cash or bond holding.
-  std::optional<EntityHandle> cashOrBondHandle(const std::string& id) const;
+  // A deposit into the income cash pool opens it when the run holds none.
+  double applyCashDeposit(EntityHandle handle, const DateTime& time, double amount);
+  // Whether the entries hold a cash or bond holding at `handle`.
+  bool holdsCashOrBond(EntityHandle handle) const;
   double applyCashWithdrawal(EntityHandle handle, const DateTime& time, double amount);
   // Values the cash or bond holding at `handle` up to `time` and sets its value to `newValue` of
   // the advanced value.

@@ -69,6 +69,7 @@ TaxProcessorManagerParams RunContext::taxProcessorParams(bool keepsRecordTexts) 
   }
   params.enableExecutionDiagnostics = setup_.enableExecutionDiagnostics();
   params.withdrawalPolicy = setup_.plan().taxPolicy;
+  params.numberedWithdrawalPolicy = &setup_.numberedWithdrawalPolicy();
   params.retirementGate = &retirementGate_;
   params.tracksBasis = !setup_.plan().autoInvestments.empty() || setup_.cashPolicyActive();
   params.coverShortfall = [this](RunState& state, const DateTime& time, double amount) {

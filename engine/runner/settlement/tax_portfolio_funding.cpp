@@ -30,61 +30,77 @@ const std::string kLastResortPayment = "Tax payment (last resort)";
 const std::string kStrategyCashEntityPayment = "Tax payment from strategy cash entity";
 const std::string kStrategyCashAccountPayment = "Tax payment from strategy cash account";
 
-// Account ids and entity ids in the order the strategy draws on them, each at most once. Accounts
-// the gate closes at `time` are dropped, or put last when they are last-resort accounts and
-// `includeLastResort` holds. The ids are those of the strategy, the account tables and the index,
-// not copies. A strategy names a few accounts, so a look through the list finds repeats. Fills
-// `targets` with them, not yet looked up; `deferred` is working room, so that lists filled again
-// reuse their storage.
-void listStrategyTargets(const WithdrawStrategy& strategy, const WithdrawalIndex& index, const AccountTables& accounts,
+// The accounts and entities in the order the strategy draws on them, each at most once: an entity
+// whose id is an account's stands for the account. Accounts the gate closes at `time` are dropped,
+// or put last when they are last-resort accounts and `includeLastResort` holds. A strategy names a
+// few accounts, so a look through the list finds repeats. Fills `targets` with them; `deferred` is
+// working room, so that lists filled again reuse their storage.
+void listStrategyTargets(const WithdrawStrategy& strategy, const NumberedWithdrawalRule& ids,
+                         const RunEntities& entities, const WithdrawalIndex& index, const AccountTables& accounts,
                          const RetirementWithdrawalGate& gate, const DateTime& time, bool includeLastResort,
                          std::vector<TaxPortfolioFunding::StrategyTarget>& targets,
-                         std::vector<const std::string*>& deferred) {
+                         std::vector<TaxPortfolioFunding::StrategyTarget>& deferred) {
+  using StrategyTarget = TaxPortfolioFunding::StrategyTarget;
   targets.clear();
   deferred.clear();
-  const auto seen = [&](const std::string& token) {
-    const auto same = [&token](const std::string* listed) { return *listed == token; };
-    return std::any_of(targets.begin(), targets.end(),
-                       [&same](const TaxPortfolioFunding::StrategyTarget& listed) { return same(listed.token); }) ||
-           std::any_of(deferred.begin(), deferred.end(), same);
+  const OrderedMap<std::string, InvestmentAccountType>& accountTypes = accounts.accountTypeById;
+  const auto account = [&](size_t place) {
+    const InvestmentAccountType type = accountTypes.begin()[static_cast<std::ptrdiff_t>(place)].second;
+    return StrategyTarget{.accountPlace = place,
+                          .bucket = bucketForAccountType(type),
+                          .cash = index.cashInAccount(place),
+                          .holdings = index.nonCashInAccount(place)};
   };
-  const auto add = [&](const std::string& token) {
-    if (!seen(token)) targets.push_back({.token = &token});
+  const auto seen = [&](const StrategyTarget& target) {
+    const auto same = [&target](const StrategyTarget& listed) { return listed.sameAs(target); };
+    return std::any_of(targets.begin(), targets.end(), same) || std::any_of(deferred.begin(), deferred.end(), same);
   };
-  const auto defer = [&](const std::string& token) {
-    if (includeLastResort && !seen(token)) deferred.push_back(&token);
+  const auto add = [&](const StrategyTarget& target) {
+    if (!seen(target)) targets.push_back(target);
+  };
+  const auto defer = [&](const StrategyTarget& target) {
+    if (includeLastResort && !seen(target)) deferred.push_back(target);
   };
   bool outsideAdded = false;
   const auto addOutsideCash = [&] {
     if (outsideAdded) return;
     outsideAdded = true;
-    for (const std::string& id : index.outsideCashIds()) add(id);
+    for (const WithdrawalIndex::OutsideCash& cash : index.outsideCash()) {
+      add(cash.idPlace != WithdrawalIndex::notInTable ? account(cash.idPlace) : StrategyTarget{.entity = cash.handle});
+    }
   };
   if (const auto* byBucket = std::get_if<ByTaxBucketWithdrawStrategy>(&strategy)) {
     for (const WithdrawalAccountBucket bucket : byBucket->bucketOrder) {
       if (bucket == WithdrawalAccountBucket::cash) addOutsideCash();
-      for (const auto& [accountId, type] : accounts.accountTypeById) {
-        if (bucketForAccountType(type) != bucket) continue;
-        if (!gate.blocksAccount(accountId, time)) {
-          add(accountId);
-        } else if (gate.isLastResortAccount(accountId, time)) {
-          defer(accountId);
+      size_t place = 0;
+      for (const auto& [accountId, type] : accountTypes) {
+        if (bucketForAccountType(type) == bucket) {
+          if (!gate.blocksAccount(accountId, time)) {
+            add(account(place));
+          } else if (gate.isLastResortAccount(accountId, time)) {
+            defer(account(place));
+          }
         }
+        ++place;
       }
     }
   } else {
     addOutsideCash();
-    for (const std::string& token : std::get<ByAccountOrderWithdrawStrategy>(strategy).orderedIds) {
+    for (const NumberedWithdrawalId& id : ids.orderedIds) {
+      const std::string& token = *id.id;
+      const StrategyTarget target = id.namesAccount()
+                                        ? account(id.accountPlace)
+                                        : StrategyTarget{.entity = entities.handleOf(token, id.entity), .named = id};
       if (!gate.blocksAccount(token, time) && !gate.blocksEntity(token, time)) {
-        add(token);
+        add(target);
       } else if (gate.isLastResortAccount(token, time) ||
                  (gate.hasLastResortAccounts() && gate.isLastResortEntity(token, time))) {
-        defer(token);
+        defer(target);
       }
     }
   }
   addOutsideCash();
-  for (const std::string* token : deferred) targets.push_back({.token = token});
+  for (const StrategyTarget& target : deferred) targets.push_back(target);
 }
 
 // Lists the index's holdings other than cash in `listed` as candidates at their values in `entities` now.
@@ -106,7 +122,7 @@ class TaxPortfolioFunding::Call {
  public:
   Call(TaxPortfolioFunding& funding, RunState& state, const DateTime& time, double amount,
        const TaxCashWithdrawal& withdraw, std::vector<EntityPtr>* periodDerived, bool allowLastResort,
-       const WithdrawalIndex& index, WithdrawalRuleView rule)
+       const WithdrawalIndex& index, WithdrawalRuleView rule, const NumberedWithdrawalRule& ids)
       : funding_(funding),
         state_(state),
         time_(time),
@@ -115,6 +131,7 @@ class TaxPortfolioFunding::Call {
         allowLastResort_(allowLastResort),
         index_(index),
         rule_(rule),
+        ids_(ids),
         remaining_(amount) {}
 
   void run() {
@@ -135,14 +152,14 @@ class TaxPortfolioFunding::Call {
   const std::vector<SaleCandidate>& listed() { return funding_.listedHoldings(state_.entities); }
 
   void drawInLegacyOrder() {
-    for (const std::string& id : rule_.preferredCashEntityIds) {
+    for (const NumberedWithdrawalId& id : ids_.preferredCash) {
       if (remaining_ <= kMoneyTolerance) return;
       deductCashEntity(id, kPreferredCashPayment);
     }
-    const auto allowed = [&](const std::string& id) { return !gate().blocksEntity(id, time_); };
+    const auto allowed = [&](EntityHandle handle) { return !gate().blocksEntity(state_.entities.id(handle), time_); };
     if (remaining_ > kMoneyTolerance && rule_.allowUseAllCashProportionally) {
       const CashSpendingPartition partition =
-          partitionCashForSpending(cashIdsWhere(allowed), state_.entities, funding_.resolver_);
+          partitionCashForSpending(cashWhere(allowed), state_.entities, funding_.resolver_);
       deductCashEntities(partition.plainCash, kProportionalPayment);
       deductCashEntities(partition.accountCash, kAccountCashPayment);
     }
@@ -150,9 +167,11 @@ class TaxPortfolioFunding::Call {
       sellEntities(nonCashWhere(allowed));
     }
     if (allowLastResort_ && gate().hasLastResortAccounts() && remaining_ > kMoneyTolerance) {
-      const auto lastResort = [&](const std::string& id) { return gate().isLastResortEntity(id, time_); };
+      const auto lastResort = [&](EntityHandle handle) {
+        return gate().isLastResortEntity(state_.entities.id(handle), time_);
+      };
       if (rule_.allowUseAllCashProportionally) {
-        deductCashEntities(cashIdsWhere(lastResort), kLastResortPayment);
+        deductCashEntities(cashWhere(lastResort), kLastResortPayment);
       }
       if (remaining_ > kMoneyTolerance && rule_.allowSellNonCashIfInsufficient) {
         sellEntities(nonCashWhere(lastResort));
@@ -161,17 +180,17 @@ class TaxPortfolioFunding::Call {
   }
 
   template <typename Predicate>
-  std::vector<std::string> cashIdsWhere(Predicate predicate) const {
-    std::vector<std::string> ids;
-    std::copy_if(index_.cashIds().begin(), index_.cashIds().end(), std::back_inserter(ids), predicate);
-    return ids;
+  std::vector<EntityHandle> cashWhere(Predicate predicate) const {
+    std::vector<EntityHandle> cash;
+    std::copy_if(index_.cashHandles().begin(), index_.cashHandles().end(), std::back_inserter(cash), predicate);
+    return cash;
   }
 
   template <typename Predicate>
   std::vector<SaleCandidate> nonCashWhere(Predicate predicate) {
     std::vector<SaleCandidate> holdings;
     for (const SaleCandidate& candidate : listed()) {
-      if (predicate(state_.entities.id(candidate.handle))) holdings.push_back(candidate);
+      if (predicate(candidate.handle)) holdings.push_back(candidate);
     }
     return holdings;
   }
@@ -195,11 +214,11 @@ class TaxPortfolioFunding::Call {
   }
 
   void drawByStrategy(const WithdrawStrategy& strategy) {
-    for (StrategyTarget& listed : funding_.strategyTargets(strategy, index_, time_, allowLastResort_)) {
+    for (const StrategyTarget& target :
+         funding_.strategyTargets(strategy, ids_, state_.entities, index_, time_, allowLastResort_)) {
       if (remaining_ <= kMoneyTolerance) return;
-      const StrategyTarget& target = funding_.lookedUp(listed, index_);
-      if (!target.isAccount) {
-        const std::optional<EntityHandle> handle = state_.entities.handleOf(*target.token);
+      if (!target.isAccount()) {
+        const std::optional<EntityHandle> handle = target.entryIn(state_.entities);
         const auto* holding = handle ? dynCast<BasicEntity>(&state_.entities.fields(*handle)) : nullptr;
         if (holding && holding->entityType() == EntityType::cash) {
           deductCashEntity(*handle, kStrategyCashEntityPayment);
@@ -231,22 +250,32 @@ class TaxPortfolioFunding::Call {
 
   double maxCashWithdraw(EntityHandle cash) {
     const ExpenseWithdrawalPolicy& policy = funding_.policy_;
-    return availableCashForEntity(accountIdOf(cash, state_.entities.fields(cash)), policy.minimumCashByAccountId,
-                                  policy.minimumTotalCash, state_.entities.value(cash), totalCash());
+    return availableCashForEntity(accountIdAt(accountPlaceOf(cash, state_.entities.fields(cash))),
+                                  policy.minimumCashByAccountId, policy.minimumTotalCash, state_.entities.value(cash),
+                                  totalCash());
   }
 
-  // The account of `entity`, the entity of the entry at `handle` now or before the payment changed
-  // it: the index's answer for a holding it lists, which is the resolver's own for the id, found
-  // without hashing the id.
-  const std::string* accountIdOf(EntityHandle handle, const Entity& entity) const {
-    if (const std::optional<const std::string*> listed = index_.listedAccountId(handle, funding_.resolver_)) {
-      return *listed;
-    }
-    return funding_.resolver_.findAccountId(entity, accountSourceDepth);
+  // The place in the accounts table of the account of `entity`, the entity of the entry at
+  // `handle` now or before the payment changed it: the index's answer for a holding it lists,
+  // which is the resolver's own for the id, found without hashing the id. notInTable outside the
+  // table's accounts, which neither the gate nor a cash floor knows.
+  size_t accountPlaceOf(EntityHandle handle, const Entity& entity) const {
+    if (const std::optional<size_t> listed = index_.listedAccountPlace(handle, funding_.resolver_)) return *listed;
+    const std::string* accountId = funding_.resolver_.findAccountId(entity, accountSourceDepth);
+    return accountId ? HoldingAccounts::placeIn(funding_.accounts_.accountTypeById, *accountId)
+                     : WithdrawalIndex::notInTable;
+  }
+  // The id of the account at `place`, as the table holds it; null for notInTable.
+  const std::string* accountIdAt(size_t place) const {
+    if (place == WithdrawalIndex::notInTable) return nullptr;
+    return &funding_.accounts_.accountTypeById.begin()[static_cast<std::ptrdiff_t>(place)].first;
   }
 
-  // The cash holding an id names, or a handle of the index holds, while it is one.
-  std::optional<EntityHandle> cashEntry(const std::string& id) const { return state_.entities.cashHandleOf(id); }
+  // The cash holding a preferred id names, or a handle of the index holds, while it is one.
+  std::optional<EntityHandle> cashEntry(const NumberedWithdrawalId& id) const {
+    const std::optional<EntityHandle> handle = state_.entities.handleOf(*id.id, id.entity);
+    return handle ? state_.entities.cashHandleAt(*handle) : std::nullopt;
+  }
   std::optional<EntityHandle> cashEntry(EntityHandle handle) const { return state_.entities.cashHandleAt(handle); }
 
   template <typename CashRef>
@@ -351,15 +380,15 @@ class TaxPortfolioFunding::Call {
 
   // A holding whose account or account type is unknown counts as taxable.
   WithdrawalAccountBucket bucketOf(EntityHandle handle, const Entity& entity) const {
-    const std::string* accountId = accountIdOf(handle, entity);
-    const InvestmentAccountType* type = accountId ? funding_.accounts_.accountTypeById.find(*accountId) : nullptr;
-    return type ? bucketForAccountType(*type) : WithdrawalAccountBucket::taxable;
+    const size_t place = accountPlaceOf(handle, entity);
+    if (place == WithdrawalIndex::notInTable) return WithdrawalAccountBucket::taxable;
+    return bucketForAccountType(funding_.accounts_.accountTypeById.begin()[static_cast<std::ptrdiff_t>(place)].second);
   }
 
   // `entity` is the entry's entity at `handle` as the payment found it.
   void recordTaxDeferredFunding(EntityHandle handle, const EntityPtr& entity, double amount) {
     result_.taxDeferredAmount += amount;
-    const std::string* accountId = accountIdOf(handle, *entity);
+    const std::string* accountId = accountIdAt(accountPlaceOf(handle, *entity));
     if (accountId && gate().chargesEarlyDistributionTax(*accountId, time_)) {
       result_.earlyDistributionAmount += amount;
     }
@@ -377,6 +406,7 @@ class TaxPortfolioFunding::Call {
   bool allowLastResort_;
   const WithdrawalIndex& index_;
   WithdrawalRuleView rule_;
+  const NumberedWithdrawalRule& ids_;
   double remaining_;
   TaxFundingLiquidationResult result_;
 };
@@ -385,17 +415,21 @@ TaxPortfolioFunding::TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, 
                                          EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate,
                                          ShortfallCover coverShortfall, WithdrawalIndex* keptIndex,
                                          KeptTargetLists* keptTargets, uint64_t tablesRevision,
-                                         SaleLists* keptSaleLists)
+                                         SaleLists* keptSaleLists, const NumberedWithdrawalPolicy* numberedPolicy)
     : policy_(policy),
       accounts_(accounts),
       resolver_(resolver),
       gate_(gate),
+      numberedPolicy_(numberedPolicy),
       coverShortfall_(std::move(coverShortfall)),
       keptIndex_(keptIndex),
       // Targets point into their index, so only those of a kept index outlive the funding.
       keptTargets_(keptIndex && keptTargets ? keptTargets : &ownTargets_),
       tablesRevision_(tablesRevision),
-      saleLists_(keptSaleLists ? keptSaleLists : &ownSaleLists_) {}
+      saleLists_(keptSaleLists ? keptSaleLists : &ownSaleLists_) {
+  if (numberedPolicy_ == nullptr)
+    numberedPolicy_ = &ownNumberedPolicy_.emplace(policy, accounts.accountTypeById, nullptr);
+}
 
 WithdrawalIndex& TaxPortfolioFunding::index() {
   if (keptIndex_) return *keptIndex_;
@@ -417,20 +451,20 @@ void TaxPortfolioFunding::releaseKeptTargets(KeptTargetLists& kept) {
 
 const WithdrawalIndex& TaxPortfolioFunding::indexFor(const RunEntities& entities) {
   WithdrawalIndex& index = this->index();
-  index.refresh(entities, resolver_);
+  index.refresh(entities, resolver_, accounts_.accountTypeById);
   return index;
 }
 
-std::vector<TaxPortfolioFunding::StrategyTarget>& TaxPortfolioFunding::strategyTargets(const WithdrawStrategy& strategy,
-                                                                                       const WithdrawalIndex& index,
-                                                                                       const DateTime& time,
-                                                                                       bool includeLastResort) {
+std::vector<TaxPortfolioFunding::StrategyTarget>& TaxPortfolioFunding::strategyTargets(
+    const WithdrawStrategy& strategy, const NumberedWithdrawalRule& ids, const RunEntities& entities,
+    const WithdrawalIndex& index, const DateTime& time, bool includeLastResort) {
   const auto listFor = [&](KeptTargets& kept) -> std::vector<StrategyTarget>& {
     kept.index = &index;
     kept.listing = index.listing();
     kept.tablesRevision = tablesRevision_;
     kept.gateAnswers = gate_.answersAround(time);
-    listStrategyTargets(strategy, index, accounts_, gate_, time, includeLastResort, kept.targets, kept.deferred);
+    listStrategyTargets(strategy, ids, entities, index, accounts_, gate_, time, includeLastResort, kept.targets,
+                        kept.deferred);
     return kept.targets;
   };
   KeptTargets* released = nullptr;
@@ -448,19 +482,6 @@ std::vector<TaxPortfolioFunding::StrategyTarget>& TaxPortfolioFunding::strategyT
   released->strategy = &strategy;
   released->includeLastResort = includeLastResort;
   return listFor(*released);
-}
-
-const TaxPortfolioFunding::StrategyTarget& TaxPortfolioFunding::lookedUp(StrategyTarget& target,
-                                                                         const WithdrawalIndex& index) const {
-  if (!target.isLookedUp) {
-    target.isLookedUp = true;
-    const InvestmentAccountType* type = accounts_.accountTypeById.find(*target.token);
-    target.isAccount = type != nullptr;
-    if (type) target.bucket = bucketForAccountType(*type);
-    target.cash = index.cashHandlesByAccount().find(*target.token);
-    target.holdings = index.nonCashByAccount().find(*target.token);
-  }
-  return target;
 }
 
 TaxFundingLiquidationResult TaxPortfolioFunding::deductSettlementFromPortfolio(RunState& state, const DateTime& time,
@@ -496,7 +517,7 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(
   requireFinitePayment(amount, "the tax payment", time);
   if (amount <= 0) return {};
   Call call(*this, state, time, amount, withdraw, periodDerived, allowLastResort, index(),
-            policy_.ruleViewFor(expenseType));
+            policy_.ruleViewFor(expenseType), numberedPolicy_->ruleFor(expenseType));
   call.run();
   if (call.remaining() > kMoneyTolerance) {
     if (!(coverShortfall_ && coverShortfall_(state, time, call.remaining()))) {
@@ -506,32 +527,28 @@ TaxFundingLiquidationResult TaxPortfolioFunding::deductTaxesFromPortfolio(
   return call.result();
 }
 
-std::optional<EntityHandle> TaxPortfolioFunding::refundCash(const RunEntities& entities, const WithdrawalRule& rule,
-                                                            const DateTime& time) {
+std::optional<EntityHandle> TaxPortfolioFunding::refundCash(const RunEntities& entities, const DateTime& time) {
   const WithdrawalIndex& index = indexFor(entities);
-  const auto plainDepositCash = [&](const std::string& id) -> std::optional<EntityHandle> {
-    const std::optional<EntityHandle> cash = entities.cashHandleOf(id);
+  const WithdrawalRuleView rule = policy_.ruleViewFor(ExpenseType::customExpense);
+  const NumberedWithdrawalRule& ids = numberedPolicy_->ruleFor(ExpenseType::customExpense);
+  const auto plainDepositCash = [&](std::optional<EntityHandle> handle) -> std::optional<EntityHandle> {
+    const std::optional<EntityHandle> cash = handle ? entities.cashHandleAt(*handle) : std::nullopt;
     if (cash && acceptsPlainDeposit(resolver_.resolveAccountType(entities.fields(*cash)))) return cash;
     return std::nullopt;
   };
   if (rule.withdrawStrategy) {
-    // The rule may be a temporary, so its targets are not kept.
-    std::vector<StrategyTarget> targets;
-    std::vector<const std::string*> deferred;
-    listStrategyTargets(*rule.withdrawStrategy, index, accounts_, gate_, time, false, targets, deferred);
-    for (const StrategyTarget& target : targets) {
-      const std::string& token = *target.token;
-      const InvestmentAccountType* accountType = accounts_.accountTypeById.find(token);
-      if (!accountType) {
-        if (const std::optional<EntityHandle> cash = plainDepositCash(token)) return cash;
+    for (const StrategyTarget& target : strategyTargets(*rule.withdrawStrategy, ids, entities, index, time, false)) {
+      if (!target.isAccount()) {
+        if (const std::optional<EntityHandle> cash = plainDepositCash(target.entryIn(entities))) return cash;
         continue;
       }
-      const std::vector<EntityHandle>* cash = index.cashHandlesByAccount().find(token);
-      if (acceptsPlainDeposit(*accountType) && cash && !cash->empty()) return cash->front();
+      const InvestmentAccountType accountType =
+          accounts_.accountTypeById.begin()[static_cast<std::ptrdiff_t>(target.accountPlace)].second;
+      if (acceptsPlainDeposit(accountType) && target.cash) return target.cash->front();
     }
   }
-  for (const std::string& id : rule.preferredCashEntityIds) {
-    if (const std::optional<EntityHandle> cash = plainDepositCash(id)) return cash;
+  for (const NumberedWithdrawalId& id : ids.preferredCash) {
+    if (const std::optional<EntityHandle> cash = plainDepositCash(entities.handleOf(*id.id, id.entity))) return cash;
   }
   const std::vector<EntityHandle> depositable = depositableCash(entities, resolver_);
   if (depositable.empty()) return std::nullopt;

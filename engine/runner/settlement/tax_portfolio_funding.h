@@ -10,6 +10,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/plan/withdrawal_rule.h"
+#include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/setup/retirement_withdrawal_gate.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/holding_sales.h"
@@ -34,18 +35,32 @@ namespace kestrova::engine {
 // a trial on a copy does, without looking the entry up again.
 class TaxPortfolioFunding {
  public:
-  // An account or entity id a strategy draws on, with what the tables and the index hold for it,
-  // looked up when a payment first reaches it: most payments stop at the first few.
+  // An account or entity a strategy draws on, with what the tables and the index hold for it.
   struct StrategyTarget {
-    const std::string* token = nullptr;
-    bool isLookedUp = false;
-    bool isAccount = false;
+    // The account's place among the keys of the accounts table; notInTable for an entity.
+    size_t accountPlace = WithdrawalIndex::notInTable;
+    // The entity's entry, when the entries held one as the targets were listed, and the id the
+    // strategy names it by, when it does (no id for cash outside the accounts).
+    std::optional<EntityHandle> entity;
+    NumberedWithdrawalId named;
     // The bucket of the account's type, under which its cash and holdings are drawn.
     WithdrawalAccountBucket bucket = WithdrawalAccountBucket::taxable;
     // An account's cash holdings and its other holdings, as places in the index's list; null
     // without any.
     const std::vector<EntityHandle>* cash = nullptr;
     const std::vector<size_t>* holdings = nullptr;
+
+    bool isAccount() const { return accountPlace != WithdrawalIndex::notInTable; }
+    // The entity's entry in `entities` now: a payment may take an entry out or enter one.
+    std::optional<EntityHandle> entryIn(const RunEntities& entities) const {
+      if (named.id != nullptr) return entities.handleOf(*named.id, named.entity);
+      return entity && entities.holds(*entity) ? entity : std::nullopt;
+    }
+    // Whether both draw on the same account or the same entry.
+    bool sameAs(const StrategyTarget& other) const {
+      if (isAccount() || other.isAccount()) return accountPlace == other.accountPlace;
+      return entity && entity == other.entity;
+    }
   };
   // The targets of one strategy and last-resort choice, with what they were worked out from.
   struct KeptTargets {
@@ -57,7 +72,7 @@ class TaxPortfolioFunding {
     RetirementWithdrawalGate::AnswerSpan gateAnswers;
     std::vector<StrategyTarget> targets;
     // Working room of the listing, kept with the targets so that listing again reuses it.
-    std::vector<const std::string*> deferred;
+    std::vector<StrategyTarget> deferred;
   };
   // A list, so that targets handed out stay where they are while others are added, and fundings
   // that draw on no strategy allocate nothing for them.
@@ -73,17 +88,18 @@ class TaxPortfolioFunding {
 
   // Without `coverShortfall` every shortfall fails. `keptIndex`, when given, is the candidate
   // list that fundings of the same resolver share and keep up to date; without it the funding
-  // keeps its own. `resolver` must be the only one `keptIndex` is refreshed with. `keptTargets`,
-  // given with `keptIndex`, keeps the strategies' targets for the fundings that share the index,
-  // from one settlement to the next; `tablesRevision` names the state of the tables the gate
-  // reads, which must not change during the funding's life. `keptSaleLists`, when given, are the
-  // lists its payments work in, shared by fundings whose payments never overlap, so that a payment
-  // lists its holdings in the storage an earlier one grew; without them the funding keeps its own.
+  // keeps its own. `numberedPolicy`, when given, numbers the ids of `policy` over the tables the
+  // funding is given; without it the funding numbers them itself, with no set-up. `resolver` must be the only one
+  // `keptIndex` is refreshed with. `keptTargets`, given with `keptIndex`, keeps the strategies' targets for the
+  // fundings that share the index, from one settlement to the next; `tablesRevision` names the state of the tables the
+  // gate reads, which must not change during the funding's life. `keptSaleLists`, when given, are the lists its
+  // payments work in, shared by fundings whose payments never overlap, so that a payment lists its holdings in the
+  // storage an earlier one grew; without them the funding keeps its own.
   TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
                       EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate,
                       ShortfallCover coverShortfall = {}, WithdrawalIndex* keptIndex = nullptr,
                       KeptTargetLists* keptTargets = nullptr, uint64_t tablesRevision = 0,
-                      SaleLists* keptSaleLists = nullptr);
+                      SaleLists* keptSaleLists = nullptr, const NumberedWithdrawalPolicy* numberedPolicy = nullptr);
 
   // Pays `healthCarePart` of `amount` (limited to 0..amount) by the policy's health-care rule,
   // then the rest by its custom-expense rule; the results are summed. Each part pays around the
@@ -98,10 +114,10 @@ class TaxPortfolioFunding {
                                                             std::vector<EntityPtr>* periodDerived,
                                                             bool allowLastResort = true);
 
-  // The cash entry of `entities` that receives a refund under `rule`: the strategy's first
-  // plain-deposit cash, then a plain-deposit preferred id, then the first depositable cash; none
-  // without one.
-  std::optional<EntityHandle> refundCash(const RunEntities& entities, const WithdrawalRule& rule, const DateTime& time);
+  // The cash entry of `entities` that receives a refund under the policy's custom-expense rule:
+  // the strategy's first plain-deposit cash, then a plain-deposit preferred id, then the first
+  // depositable cash; none without one.
+  std::optional<EntityHandle> refundCash(const RunEntities& entities, const DateTime& time);
 
  private:
   class Call;
@@ -123,20 +139,21 @@ class TaxPortfolioFunding {
   void listHoldings(const RunEntities& entities);
   // The index, refreshed for `entities`.
   const WithdrawalIndex& indexFor(const RunEntities& entities);
-  // The targets `strategy` draws on at `time`, in order, looking into the strategy, the account
-  // tables and `index`. Kept per strategy and last-resort choice while the index keeps its
-  // listing, the tables their revision and the gate its answers around `time` for the same
-  // owners, since a settlement's trials and its payment, and most settlements of a run, draw
-  // alike. The strategy must be the policy's own, which outlives the kept targets.
-  std::vector<StrategyTarget>& strategyTargets(const WithdrawStrategy& strategy, const WithdrawalIndex& index,
+  // The targets `strategy` draws on at `time`, in order, looking into `ids` (its numbered ids),
+  // the account tables, `index` and the entries it lists. Kept per strategy and last-resort choice while the index
+  // keeps its listing, the tables their revision and the gate its answers around `time` for the same owners, since a
+  // settlement's trials and its payment, and most settlements of a run, draw alike. The strategy must be the policy's
+  // own, which outlives the kept targets.
+  std::vector<StrategyTarget>& strategyTargets(const WithdrawStrategy& strategy, const NumberedWithdrawalRule& ids,
+                                               const RunEntities& entities, const WithdrawalIndex& index,
                                                const DateTime& time, bool includeLastResort);
-  // `target` with its look-ups made, in the tables and in `index`, which it was listed for.
-  const StrategyTarget& lookedUp(StrategyTarget& target, const WithdrawalIndex& index) const;
 
   const ExpenseWithdrawalPolicy& policy_;
   const AccountTables& accounts_;
   EntityAccountResolver& resolver_;
   const RetirementWithdrawalGate& gate_;
+  std::optional<NumberedWithdrawalPolicy> ownNumberedPolicy_;
+  const NumberedWithdrawalPolicy* numberedPolicy_;
   ShortfallCover coverShortfall_;
   std::optional<WithdrawalIndex> ownIndex_;
   WithdrawalIndex* keptIndex_;

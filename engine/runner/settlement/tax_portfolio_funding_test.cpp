@@ -377,18 +377,83 @@ TEST_F(TaxPortfolioFundingTest, ARefundGoesToTheFirstCashThatTakesAPlainDeposit)
       {"preferred ids", {.preferredCashEntityIds = {"ira_cash", "brokerage_cash"}}, "brokerage_cash"},
       {"depositable cash", {}, "checking_cash"},
   };
-  TaxPortfolioFunding funding(policy, accounts, resolver, gate);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<EntityHandle> cash = funding.refundCash(state.entities, c.rule, kTaxTime);
+    policy.setDefaultRule(c.rule);
+    TaxPortfolioFunding funding(policy, accounts, resolver, gate);
+    const std::optional<EntityHandle> cash = funding.refundCash(state.entities, kTaxTime);
     ASSERT_TRUE(cash.has_value());
     EXPECT_EQ(state.entities.id(*cash), c.expected);
   }
 
   RunState onlyRetirementCash;
-  enterById(onlyRetirementCash.entities, "ira_cash",
-            std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash", "IRA cash", 100)));
-  EXPECT_EQ(funding.refundCash(onlyRetirementCash.entities, {}, kTaxTime), std::nullopt);
+  enterById(onlyRetirementCash.entities, "ira_cash", std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash", "IRA cash", 100)));
+  policy.setDefaultRule({});
+  TaxPortfolioFunding funding(policy, accounts, resolver, gate);
+  EXPECT_EQ(funding.refundCash(onlyRetirementCash.entities, kTaxTime), std::nullopt);
+}
+
+// An id that is both an account's and a cash entity's names the account in a strategy, also where
+// the cash outside any account comes in, and the entity as preferred cash: the strategy sells 300
+// of the account's stock and leaves the cash of that id alone, the preferred id draws the cash.
+TEST_F(TaxPortfolioFundingTest, AnIdOfAnAccountAndAnEntityNamesTheAccountInAStrategyAndTheEntityAsPreferredCash) {
+  struct Case {
+    const char* name;
+    WithdrawalRule rule;
+    double cashLeft;
+    double stockLeft;
+    std::vector<std::string> labels;
+  };
+  const std::vector<Case> cases{
+      {"strategy", {.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"brokerage"}}}, 1000, 700, {}},
+      {"preferred cash",
+       {.preferredCashEntityIds = {"brokerage"}, .allowSellNonCashIfInsufficient = false},
+       700,
+       1000,
+       {"Tax payment from preferred cash"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = RunState{};
+    withdrawals.clear();
+    hold(BasicEntity::cash("brokerage", "Cash named like the account", 1000));
+    hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 1000);
+    policy.setDefaultRule(c.rule);
+
+    pay(300);
+
+    EXPECT_EQ(valueOf("brokerage"), c.cashLeft);
+    EXPECT_EQ(valueOf("brokerage_stock"), c.stockLeft);
+    std::vector<std::string> labels;
+    for (const CashMove& move : withdrawals) labels.push_back(move.label);
+    EXPECT_EQ(labels, c.labels);
+  }
+}
+
+// A strategy entity that a draw before it brings in is drawn on: the targets are listed before
+// the payment's first draw, without the pool, which the checking draw enters.
+TEST_F(TaxPortfolioFundingTest, AStrategyEntityEnteredByAnEarlierDrawOfThePaymentIsDrawnOn) {
+  hold(BasicEntity::cash("checking_cash", "Checking", 100));
+  policy.setDefaultRule(WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"checking", "pool"}}});
+  const TaxCashWithdrawal withdrawEnteringPool = [this](EntityHandle entry, double take, const std::string& label) {
+    const std::string id = state.entities.id(entry);
+    withdrawals.push_back({id, take, label});
+    const EntityPtr cashHeld = state.entity(id);
+    const auto& cash = cast<BasicEntity>(*cashHeld);
+    enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
+    if (!state.entities.contains("pool")) hold(BasicEntity::cash("pool", "Pool", 500));
+    return take;
+  };
+  TaxPortfolioFunding funding(policy, accounts, resolver, gate);
+
+  funding.deductSettlementFromPortfolio(state, kTaxTime, 0, 300, withdrawEnteringPool, nullptr);
+
+  ASSERT_EQ(withdrawals.size(), 2u);
+  EXPECT_EQ(withdrawals[0].id, "checking_cash");
+  EXPECT_EQ(withdrawals[0].amount, 100);
+  EXPECT_EQ(withdrawals[1].id, "pool");
+  EXPECT_EQ(withdrawals[1].amount, 200);
+  EXPECT_EQ(withdrawals[1].label, "Tax payment from strategy cash entity");
 }
 
 }  // namespace

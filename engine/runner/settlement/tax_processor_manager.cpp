@@ -85,10 +85,8 @@ TaxExpenseFigures takeExpenseFiguresOf(TaxSettlementQuote& quote, const TaxCalcu
 }
 
 // The refund of a preview lands in its copied cash, where the cash policy pass sees it.
-void depositRefundInto(RunState& scratch, TaxPortfolioFunding& funding, const ExpenseWithdrawalPolicy& policy,
-                       const DateTime& time, double refund) {
-  const std::optional<EntityHandle> entry =
-      funding.refundCash(scratch.entities, policy.ruleFor(ExpenseType::customExpense), time);
+void depositRefundInto(RunState& scratch, TaxPortfolioFunding& funding, const DateTime& time, double refund) {
+  const std::optional<EntityHandle> entry = funding.refundCash(scratch.entities, time);
   if (entry && dynCast<BasicEntity>(&scratch.entities.fields(*entry)) != nullptr) {
     scratch.entities.setValue(*entry, scratch.entities.value(*entry) + refund);
   }
@@ -224,7 +222,8 @@ TaxPortfolioFunding TaxProcessor::funding() {
   const TaxProcessorManagerParams& params = *setup_.params;
   return TaxPortfolioFunding(*params.withdrawalPolicy, *params.accounts, *setup_.resolver, *params.retirementGate,
                              params.coverShortfall, setup_.withdrawalIndex, setup_.fundingTargets,
-                             params.runResolver ? params.runResolver->tablesRevision() : 0, setup_.fundingSales);
+                             params.runResolver ? params.runResolver->tablesRevision() : 0, setup_.fundingSales,
+                             params.numberedWithdrawalPolicy);
 }
 
 TaxCalculatorPtr TaxProcessor::calculator() const {
@@ -374,7 +373,7 @@ TaxSettlementPreview TaxProcessor::previewSettlementThrough(TaxPortfolioFunding&
       }
       if (!hasCashPolicySettlement) return;
       const double refund = std::max(0.0, withholdingTotal_ - std::max(0.0, search.liability - current.irmaaSurcharge));
-      if (refund > 0) depositRefundInto(trial, funding, *setup_.params->withdrawalPolicy, time, refund);
+      if (refund > 0) depositRefundInto(trial, funding, time, refund);
       effects = setup_.params->cashPolicySettlement(trial, time, {.logActions = false, .keepPeriodDerived = false});
     };
     if (!scratchLease) scratchLease.emplace(*setup_.scratch);
@@ -438,9 +437,8 @@ TaxEventProcessingResult TaxProcessor::handleTaxEvent(const TaxEvent& event, Run
   std::vector<EntityPtr>* periodDerived = state.keepDetail ? &state.periodDerived : nullptr;
   const auto refund = [&](double amount) {
     if (amount <= kMoneyTolerance) return;
-    const std::optional<EntityHandle> target =
-        funding.refundCash(state.entities, setup_.params->withdrawalPolicy->ruleFor(ExpenseType::customExpense), time);
-    deposit(target ? state.entities.id(*target) : "income_pool", amount, "Tax refund");
+    const std::optional<EntityHandle> target = funding.refundCash(state.entities, time);
+    deposit(target ? *target : state.entities.handles().incomeCashPool(), amount, "Tax refund");
   };
   result.fundingMicros = timed(timing, [&] {
     refund(preview.refund);

@@ -19,6 +19,7 @@
 #include "engine/runner/settlement/creditable_distributions.h"
 #include "engine/runner/settlement/record_period_income.h"
 #include "engine/runner/settlement/tax_portfolio_funding.h"
+#include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/run_state.h"
 #include "engine/runner/state/run_state_scratch.h"
@@ -89,6 +90,9 @@ struct TaxProcessorManagerParams {
       cashPolicySettlement;
   bool enableExecutionDiagnostics = false;
   std::shared_ptr<const ExpenseWithdrawalPolicy> withdrawalPolicy;
+  // The ids of `withdrawalPolicy` numbered by the set-up, which outlives the manager; without it
+  // each funding numbers them itself.
+  const NumberedWithdrawalPolicy* numberedWithdrawalPolicy = nullptr;
   const RetirementWithdrawalGate* retirementGate = nullptr;
   // The plan invests automatically or keeps an active cash band.
   bool tracksBasis = false;

@@ -131,8 +131,8 @@ class TaxProcessorTest : public ::testing::Test {
   }
 
   TaxEventProcessingResult settle() {
-    const TaxCashMove deposit = [this](const std::string& id, double amount, const std::string& label) {
-      deposits.push_back({id, amount, label});
+    const TaxCashMove deposit = [this](EntityHandle entry, double amount, const std::string& label) {
+      deposits.push_back({state.entities.id(entry), amount, label});
       return amount;
     };
     const TaxCashWithdrawal withdraw = [this](EntityHandle entry, double amount, const std::string& label) {
@@ -1080,7 +1080,7 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
     for (const RecordPeriodIncomeParams& fields : records) {
       taxes.consumeAction(RecordPeriodIncome(fields), DateTime::utc(2030, 6, 30));
     }
-    const TaxCashMove deposit = [](const std::string&, double amount, const std::string&) { return amount; };
+    const TaxCashMove deposit = [](EntityHandle, double amount, const std::string&) { return amount; };
     const TaxCashWithdrawal withdraw = [&run](EntityHandle entry, double amount, const std::string&) {
       const std::string id = run.entities.id(entry);
       const EntityPtr cashHeld = run.entity(id);
@@ -1212,8 +1212,8 @@ TEST_F(TaxProcessorTest, RefundsUnusedWithholdingToPlainCashOrTheIncomePool) {
   manager().forYear(2031).recordWithholding(200);
   manager().forYear(2031).handleTaxEvent(
       TaxEvent(DateTime::utc(2031, 12, 31, 23, 59, 59, 888)), state,
-      [this](const std::string& id, double amount, const std::string& label) {
-        deposits.push_back({id, amount, label});
+      [this](EntityHandle entry, double amount, const std::string& label) {
+        deposits.push_back({state.entities.id(entry), amount, label});
         return amount;
       },
       [](EntityHandle, double, const std::string&) { return 0.0; });

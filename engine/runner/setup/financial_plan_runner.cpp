@@ -104,6 +104,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
     autoInvestmentRoutes_.push_back(routeAutoInvestment(*rule, autoInvestmentTargets_, accounts_, handles.get()));
   }
   setUpIncomes_ = SetUpIncomes(*handles, effectiveIncomes_, *householdLifecycle_);
+  numberedWithdrawalPolicy_.emplace(withdrawalPolicy(), accounts_.accountTypeById, handles.get());
   entityHandles_ = std::move(handles);
 }
 

@@ -18,6 +18,7 @@
 #include "engine/runner/setup/calculator_registry.h"
 #include "engine/runner/setup/flow_annual_amounts.h"
 #include "engine/runner/setup/household_lifecycle.h"
+#include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/setup/set_up_incomes.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/entity_handles.h"
@@ -126,6 +127,8 @@ class FinancialPlanRunner {
   const std::vector<SetUpHandle>& preferredCashHandlesFor(IncomeType type) const {
     return preferredCashHandles_[static_cast<size_t>(type)];
   }
+  // The ids of the withdrawal policy's rules, numbered over accounts() and entityHandles().
+  const NumberedWithdrawalPolicy& numberedWithdrawalPolicy() const { return *numberedWithdrawalPolicy_; }
   const WithdrawalRule& withdrawalRuleFor(ExpenseType type) const {
     return withdrawalRules_[static_cast<size_t>(type)];
   }
@@ -213,6 +216,7 @@ class FinancialPlanRunner {
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
   std::array<std::vector<SetUpHandle>, incomeTypeNames.names.size()> preferredCashHandles_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
+  std::optional<NumberedWithdrawalPolicy> numberedWithdrawalPolicy_;
   FlowAnnualAmounts flowAnnualAmounts_;
   mutable std::once_flag eventScheduleDrained_;
   mutable std::shared_ptr<const CompactEventSchedule> eventSchedule_;

@@ -32,14 +32,14 @@ std::vector<EntityHandle> depositableCash(const RunEntities& entities, EntityAcc
   return handles;
 }
 
-CashSpendingPartition partitionCashForSpending(const std::vector<std::string>& cashIds, const RunEntities& entities,
+CashSpendingPartition partitionCashForSpending(const std::vector<EntityHandle>& cash, const RunEntities& entities,
                                                EntityAccountResolver& resolver) {
   CashSpendingPartition partition;
-  for (const std::string& id : cashIds) {
-    const std::optional<EntityHandle> handle = entities.handleOf(id);
+  for (const EntityHandle handle : cash) {
+    // An entry taken out since the list was made has no account left.
     const std::optional<InvestmentAccountType> type =
-        handle ? resolver.resolveAccountType(entities.fields(*handle)) : std::optional<InvestmentAccountType>();
-    (acceptsPlainDeposit(type) ? partition.plainCash : partition.accountCash).push_back(id);
+        entities.holds(handle) ? resolver.resolveAccountType(entities.fields(handle)) : std::nullopt;
+    (acceptsPlainDeposit(type) ? partition.plainCash : partition.accountCash).push_back(handle);
   }
   return partition;
 }

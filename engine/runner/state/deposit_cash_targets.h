@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "engine/runner/state/run_entities.h"
@@ -21,13 +20,14 @@ std::vector<EntityHandle> depositableCash(const RunEntities& entities, EntityAcc
 
 struct CashSpendingPartition {
   // Cash that accepts plain deposits.
-  std::vector<std::string> plainCash;
+  std::vector<EntityHandle> plainCash;
   // Cash inside tax-deferred and tax-free accounts.
-  std::vector<std::string> accountCash;
+  std::vector<EntityHandle> accountCash;
 };
 
-// Splits `cashIds`, keeping their order.
-CashSpendingPartition partitionCashForSpending(const std::vector<std::string>& cashIds, const RunEntities& entities,
+// Splits `cash`, handles of `entities`, keeping their order; a handle the entries no longer hold
+// counts as plain cash.
+CashSpendingPartition partitionCashForSpending(const std::vector<EntityHandle>& cash, const RunEntities& entities,
                                                EntityAccountResolver& resolver);
 
 }  // namespace kestrova::engine

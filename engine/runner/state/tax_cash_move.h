@@ -8,10 +8,10 @@
 
 namespace kestrova::engine {
 
-// Moves cash into one cash entity at the tax event: entity id, amount, label. The id may name an
-// entity the run opens only then. Returns the amount actually moved, nothing when the entity is
-// not a cash or bond holding.
-using TaxCashMove = std::function<double(const std::string& entityId, double amount, const std::string& label)>;
+// Moves cash into the run's entry at `cash` at the tax event: entry, amount, label. The entry may
+// be the income cash pool, which the run opens only then. Returns the amount actually moved,
+// nothing when the entry is not a cash or bond holding.
+using TaxCashMove = std::function<double(EntityHandle cash, double amount, const std::string& label)>;
 
 // Takes cash out of the run's entry at `cash` at the tax event: entry, amount, label. Returns the
 // amount actually moved, which is less than asked when the entry holds less or is not a cash or

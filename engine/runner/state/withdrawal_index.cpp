@@ -10,8 +10,10 @@ WithdrawalIndex::EntryKind WithdrawalIndex::kindOf(const Entity& entity) {
   return entity.entityType() == EntityType::cash ? EntryKind::cash : EntryKind::nonCash;
 }
 
-bool WithdrawalIndex::holdsFor(const RunEntities& entities, const EntityAccountResolver& resolver) const {
-  if (resolver_ != &resolver || handles_ != &entities.handles() || tablesRevision_ != resolver.tablesRevision()) {
+bool WithdrawalIndex::holdsFor(const RunEntities& entities, const EntityAccountResolver& resolver,
+                               const AccountTypes& accountTypes) const {
+  if (resolver_ != &resolver || handles_ != &entities.handles() || tablesRevision_ != resolver.tablesRevision() ||
+      accountTypes_ != &accountTypes || accountTypesRevision_ != accountTypes.keyRevision()) {
     return false;
   }
   // The same key revision means the same entries, each with an entity of the same kind and type.
@@ -26,53 +28,56 @@ bool WithdrawalIndex::holdsFor(const RunEntities& entities, const EntityAccountR
   return true;
 }
 
-void WithdrawalIndex::refresh(const RunEntities& entities, EntityAccountResolver& resolver) {
-  if (!holdsFor(entities, resolver)) list(entities, resolver);
+void WithdrawalIndex::refresh(const RunEntities& entities, EntityAccountResolver& resolver,
+                              const AccountTypes& accountTypes) {
+  if (!holdsFor(entities, resolver, accountTypes)) list(entities, resolver, accountTypes);
   keyRevision_ = entities.keyRevision();
 }
 
-std::optional<const std::string*> WithdrawalIndex::listedAccountId(EntityHandle handle,
-                                                                   const EntityAccountResolver& resolver) const {
+std::optional<size_t> WithdrawalIndex::listedAccountPlace(EntityHandle handle,
+                                                          const EntityAccountResolver& resolver) const {
   if (resolver_ != &resolver || tablesRevision_ != resolver.tablesRevision() || handle >= accountPlaces_.size()) {
     return std::nullopt;
   }
-  const uint32_t place = accountPlaces_[handle];
+  const size_t place = accountPlaces_[handle];
   if (place == kNotListed) return std::nullopt;
-  return place == kNoAccount ? nullptr : &accountIds_[place];
+  return place;
 }
 
-void WithdrawalIndex::list(const RunEntities& entities, EntityAccountResolver& resolver) {
+void WithdrawalIndex::list(const RunEntities& entities, EntityAccountResolver& resolver,
+                           const AccountTypes& accountTypes) {
   const uint64_t listing = listing_ + 1;
   *this = WithdrawalIndex{};
   listing_ = listing;
   kinds_.reserve(entities.size());
   accountPlaces_.assign(entities.handles().size(), kNotListed);
+  cashByAccount_.resize(accountTypes.size());
+  nonCashByAccount_.resize(accountTypes.size());
   for (const EntityHandle handle : entities.inOrder()) {
-    const std::string& id = entities.id(handle);
     const Entity* entity = &entities.fields(handle);
     const EntryKind kind = kindOf(*entity);
     kinds_.push_back(kind);
-    if (kind != EntryKind::neither) {
-      const std::string* accountId = resolver.findAccountId(*entity, accountSourceDepth);
-      accountPlaces_[handle] = accountId ? static_cast<uint32_t>(accountIds_.size()) : kNoAccount;
-      if (accountId) accountIds_.push_back(*accountId);
-      if (kind == EntryKind::cash) {
-        cashIds_.push_back(id);
-        cashHandles_.push_back(handle);
-        if (accountId) {
-          cashHandlesByAccount_[*accountId].push_back(handle);
-        } else {
-          outsideCashIds_.push_back(id);
-        }
-      } else {
-        if (accountId) nonCashByAccount_[*accountId].push_back(nonCashIds_.size());
-        nonCashIds_.push_back(id);
-        nonCashHandles_.push_back(handle);
+    if (kind == EntryKind::neither) continue;
+    const std::string* accountId = resolver.findAccountId(*entity, accountSourceDepth);
+    const size_t place = accountId ? HoldingAccounts::placeIn(accountTypes, *accountId) : notInTable;
+    accountPlaces_[handle] = place;
+    if (kind == EntryKind::cash) {
+      cashHandles_.push_back(handle);
+      if (place != notInTable) {
+        cashByAccount_[place].push_back(handle);
+      } else if (!accountId) {
+        outsideCash_.push_back(
+            {.handle = handle, .idPlace = HoldingAccounts::placeIn(accountTypes, entities.id(handle))});
       }
+    } else {
+      if (place != notInTable) nonCashByAccount_[place].push_back(nonCashHandles_.size());
+      nonCashHandles_.push_back(handle);
     }
   }
   resolver_ = &resolver;
   handles_ = &entities.handles();
+  accountTypes_ = &accountTypes;
+  accountTypesRevision_ = accountTypes.keyRevision();
   order_ = entities.inOrder();
   tablesRevision_ = resolver.tablesRevision();
 }

@@ -47,6 +47,15 @@ EntityAccountResolver checkingAndBrokerageResolver() {
   return resolverOf({{"checking_cash", "checking"}, {"brokerage_stock", "brokerage"}});
 }
 
+// The accounts table the index places accounts in.
+WithdrawalIndex::AccountTypes accountTable() {
+  WithdrawalIndex::AccountTypes table;
+  table.insertOrAssign("checking", InvestmentAccountType::cash);
+  table.insertOrAssign("brokerage", InvestmentAccountType::taxableInvestment);
+  table.insertOrAssign("savings", InvestmentAccountType::cash);
+  return table;
+}
+
 // The lists as one comparable value: cash ids, other ids with their handles, and the accounts with
 // their members.
 struct Lists {
@@ -60,17 +69,29 @@ struct Lists {
   bool operator==(const Lists&) const = default;
 };
 
-Lists listsOf(const WithdrawalIndex& index, const Entities& entities) {
-  Lists lists{.cash = index.cashIds(),
-              .nonCash = index.nonCashIds(),
-              .handles = index.nonCashHandles(),
-              .outside = index.outsideCashIds()};
-  for (const auto& [account, handles] : index.cashHandlesByAccount()) {
-    std::vector<std::string> ids;
-    for (const EntityHandle handle : handles) ids.push_back(entities.id(handle));
-    lists.cashByAccount.emplace_back(account, std::move(ids));
+std::vector<std::string> idsOf(const std::vector<EntityHandle>& handles, const Entities& entities) {
+  std::vector<std::string> ids;
+  for (const EntityHandle handle : handles) ids.push_back(entities.id(handle));
+  return ids;
+}
+
+Lists listsOf(const WithdrawalIndex& index, const Entities& entities,
+              const WithdrawalIndex::AccountTypes& table = accountTable()) {
+  Lists lists{.cash = idsOf(index.cashHandles(), entities),
+              .nonCash = idsOf(index.nonCashHandles(), entities),
+              .handles = index.nonCashHandles()};
+  for (const WithdrawalIndex::OutsideCash& cash : index.outsideCash())
+    lists.outside.push_back(entities.id(cash.handle));
+  size_t place = 0;
+  for (const auto& [account, type] : table) {
+    if (const std::vector<EntityHandle>* cash = index.cashInAccount(place)) {
+      lists.cashByAccount.emplace_back(account, idsOf(*cash, entities));
+    }
+    if (const std::vector<size_t>* holdings = index.nonCashInAccount(place)) {
+      lists.nonCashByAccount.emplace_back(account, *holdings);
+    }
+    ++place;
   }
-  for (const auto& entry : index.nonCashByAccount()) lists.nonCashByAccount.push_back(entry);
   return lists;
 }
 
@@ -153,12 +174,13 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
     Entities entities;
     enterCheckingBrokerageHouseAndPool(entities);
     EntityAccountResolver resolver = checkingAndBrokerageResolver();
+    const WithdrawalIndex::AccountTypes table = accountTable();
     WithdrawalIndex kept;
-    kept.refresh(entities, resolver);
+    kept.refresh(entities, resolver, table);
     const uint64_t listing = kept.listing();
 
     c.change(entities, resolver);
-    kept.refresh(entities, resolver);
+    kept.refresh(entities, resolver, table);
 
     EXPECT_EQ(listsOf(kept, entities), c.expected);
     EXPECT_EQ(kept.listing() == listing, c.keepsListing);
@@ -173,18 +195,19 @@ TEST(WithdrawalIndexTest, AViewIsListedAsItShowsAndTheFullEntriesAfterIt) {
   enterById(entities, "brokerage_stock", stock("brokerage_stock"));
   enterById(entities, "pool", cash("pool"));
   EntityAccountResolver resolver = resolverOf({{"checking_cash", "checking"}, {"brokerage_stock", "brokerage"}});
+  const WithdrawalIndex::AccountTypes table = accountTable();
   WithdrawalIndex kept;
-  kept.refresh(entities, resolver);
+  kept.refresh(entities, resolver, table);
 
   std::vector<EntityHandle> fullOrder = entities.showOnly({*entities.handleOf("brokerage_stock")});
-  kept.refresh(entities, resolver);
-  EXPECT_TRUE(kept.cashIds().empty());
-  EXPECT_EQ(kept.nonCashIds(), std::vector<std::string>{"brokerage_stock"});
+  kept.refresh(entities, resolver, table);
+  EXPECT_TRUE(kept.cashHandles().empty());
+  EXPECT_EQ(idsOf(kept.nonCashHandles(), entities), std::vector<std::string>{"brokerage_stock"});
 
   entities.showAgain(std::move(fullOrder));
-  kept.refresh(entities, resolver);
-  EXPECT_EQ(kept.cashIds(), (std::vector<std::string>{"checking_cash", "pool"}));
-  EXPECT_EQ(kept.outsideCashIds(), std::vector<std::string>{"pool"});
+  kept.refresh(entities, resolver, table);
+  EXPECT_EQ(idsOf(kept.cashHandles(), entities), (std::vector<std::string>{"checking_cash", "pool"}));
+  EXPECT_EQ(listsOf(kept, entities).outside, std::vector<std::string>{"pool"});
 }
 
 // Two cash holdings that trade places keep every entry's kind, but the funding draws on them in
@@ -194,14 +217,15 @@ TEST(WithdrawalIndexTest, EntriesThatTradePlacesAreListedInTheirNewOrder) {
   enterById(entities, "checking_cash", cash("checking_cash"));
   enterById(entities, "pool", cash("pool"));
   EntityAccountResolver resolver = resolverOf({{"checking_cash", "checking"}});
+  const WithdrawalIndex::AccountTypes table = accountTable();
   WithdrawalIndex kept;
-  kept.refresh(entities, resolver);
+  kept.refresh(entities, resolver, table);
 
   eraseEntry(entities, "checking_cash");
   enterById(entities, "checking_cash", cash("checking_cash"));
-  kept.refresh(entities, resolver);
+  kept.refresh(entities, resolver, table);
 
-  EXPECT_EQ(kept.cashIds(), (std::vector<std::string>{"pool", "checking_cash"}));
+  EXPECT_EQ(idsOf(kept.cashHandles(), entities), (std::vector<std::string>{"pool", "checking_cash"}));
 }
 
 TEST(WithdrawalIndexTest, AnotherResolverListsAnew) {
@@ -209,13 +233,14 @@ TEST(WithdrawalIndexTest, AnotherResolverListsAnew) {
   enterById(entities, "checking_cash", cash("checking_cash"));
   EntityAccountResolver first = resolverOf({{"checking_cash", "checking"}});
   EntityAccountResolver second = resolverOf({{"checking_cash", "savings"}});
+  const WithdrawalIndex::AccountTypes table = accountTable();
   WithdrawalIndex kept;
-  kept.refresh(entities, first);
+  kept.refresh(entities, first, table);
 
-  kept.refresh(entities, second);
+  kept.refresh(entities, second, table);
 
-  ASSERT_EQ(kept.cashHandlesByAccount().size(), 1u);
-  EXPECT_EQ(kept.cashHandlesByAccount().begin()->first, "savings");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> expected{{"savings", {"checking_cash"}}};
+  EXPECT_EQ(listsOf(kept, entities, table).cashByAccount, expected);
 }
 
 // A funding reads a listed holding's account from the index instead of asking the resolver again,
@@ -225,40 +250,64 @@ TEST(WithdrawalIndexTest, ListedAccountsAndCashHoldingsAnswerOnlyForWhatWasListe
   Entities entities;
   enterCheckingBrokerageHouseAndPool(entities);
   EntityAccountResolver resolver = checkingAndBrokerageResolver();
+  const WithdrawalIndex::AccountTypes table = accountTable();
   WithdrawalIndex kept;
-  kept.refresh(entities, resolver);
+  kept.refresh(entities, resolver, table);
   const auto handle = [&](const std::string& id) { return *entities.handleOf(id); };
 
   struct Case {
     const char* id;
-    std::optional<std::string> account;  // none: not listed
-    bool listed;
+    std::optional<size_t> place;  // none: not listed
   };
-  for (const Case& c : {Case{"checking_cash", "checking", true}, Case{"brokerage_stock", "brokerage", true},
-                        Case{"pool", std::nullopt, true}, Case{"house", std::nullopt, false}}) {
+  for (const Case& c : {Case{"checking_cash", 0}, Case{"brokerage_stock", 1}, Case{"pool", WithdrawalIndex::notInTable},
+                        Case{"house", std::nullopt}}) {
     SCOPED_TRACE(c.id);
-    const std::optional<const std::string*> answer = kept.listedAccountId(handle(c.id), resolver);
-    ASSERT_EQ(answer.has_value(), c.listed);
-    if (!c.listed) continue;
-    ASSERT_EQ(*answer != nullptr, c.account.has_value());
-    if (c.account) {
-      EXPECT_EQ(**answer, *c.account);
-    }
+    EXPECT_EQ(kept.listedAccountPlace(handle(c.id), resolver), c.place);
   }
   EXPECT_EQ(kept.cashHandles(), (std::vector<EntityHandle>{handle("checking_cash"), handle("pool")}));
   EXPECT_TRUE(kept.listsEntriesOf(entities));
 
   // Another resolver may answer otherwise; the entries changed since the listing may hold other cash.
   EntityAccountResolver other = resolverOf({{"checking_cash", "savings"}});
-  EXPECT_FALSE(kept.listedAccountId(handle("checking_cash"), other).has_value());
+  EXPECT_FALSE(kept.listedAccountPlace(handle("checking_cash"), other).has_value());
   enterById(entities, "savings_cash", cash("savings_cash"));
   EXPECT_FALSE(kept.listsEntriesOf(entities));
   eraseEntry(entities, "savings_cash");
   EXPECT_FALSE(kept.listsEntriesOf(entities));
-  kept.refresh(entities, resolver);
+  kept.refresh(entities, resolver, table);
   EXPECT_TRUE(kept.listsEntriesOf(entities));
   resolver.registerEntityAccount("pool", "checking");
-  EXPECT_FALSE(kept.listedAccountId(handle("pool"), resolver).has_value());
+  EXPECT_FALSE(kept.listedAccountPlace(handle("pool"), resolver).has_value());
+}
+
+// Accounts are places in the table: cash outside any account carries the place of its own id,
+// which a strategy naming that id draws on instead, and holdings of an account the table does not
+// hold are in no account's lists, while their cash still counts as cash.
+TEST(WithdrawalIndexTest, AccountsArePlacesInTheTableAndCashOutsideThemKnowsThePlaceOfItsId) {
+  Entities entities;
+  enterById(entities, "brokerage", cash("brokerage"));
+  enterById(entities, "pool", cash("pool"));
+  enterById(entities, "old_cash", cash("old_cash"));
+  enterById(entities, "old_stock", stock("old_stock"));
+  enterById(entities, "brokerage_stock", stock("brokerage_stock"));
+  EntityAccountResolver resolver =
+      resolverOf({{"old_cash", "closed"}, {"old_stock", "closed"}, {"brokerage_stock", "brokerage"}});
+  const WithdrawalIndex::AccountTypes table = accountTable();
+  WithdrawalIndex index;
+  index.refresh(entities, resolver, table);
+
+  const auto handle = [&](const std::string& id) { return *entities.handleOf(id); };
+  const std::vector<WithdrawalIndex::OutsideCash> outside{
+      {.handle = handle("brokerage"), .idPlace = 1},
+      {.handle = handle("pool"), .idPlace = WithdrawalIndex::notInTable}};
+  EXPECT_EQ(index.outsideCash(), outside);
+  EXPECT_EQ(idsOf(index.cashHandles(), entities), (std::vector<std::string>{"brokerage", "pool", "old_cash"}));
+  const Lists lists = listsOf(index, entities, table);
+  EXPECT_TRUE(lists.cashByAccount.empty());
+  const std::vector<std::pair<std::string, std::vector<size_t>>> holdings{{"brokerage", {1}}};
+  EXPECT_EQ(lists.nonCashByAccount, holdings);
+  EXPECT_EQ(index.listedAccountPlace(handle("old_stock"), resolver), WithdrawalIndex::notInTable);
+  EXPECT_EQ(index.cashInAccount(table.size()), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/base/ordered_map.h"
+#include "engine/plan/expense_withdrawal_policy.h"
+#include "engine/plan/withdrawal_rule_view.h"
+#include "engine/runner/state/entity_handles.h"
+#include "engine/runner/state/holding_accounts.h"
+#include "engine/state/income_type.h"
+#include "engine/state/investment_account_type.h"
+
+namespace kestrova::engine {
+
+// An id a withdrawal rule names, numbered once: the account of that id, as its place among the keys
+// of the accounts table, and the entity, as its set-up number. A strategy token names the account
+// when there is one; a preferred cash id always names the entity. The id is the rule's own, for
+// the gate and for an entity the set-up did not number.
+struct NumberedWithdrawalId {
+  const std::string* id = nullptr;
+  size_t accountPlace = HoldingAccounts::notInTable;
+  SetUpHandle entity;
+
+  bool namesAccount() const { return accountPlace != HoldingAccounts::notInTable; }
+};
+
+// The ids of one withdrawal rule, numbered: the tokens of a strategy by account order, in order and
+// each once (a repeat draws on nothing the first did not), and the preferred cash ids, in order.
+struct NumberedWithdrawalRule {
+  std::vector<NumberedWithdrawalId> orderedIds;
+  std::vector<NumberedWithdrawalId> preferredCash;
+
+  // The ids stay those of `rule`, which must outlive the answer.
+  static NumberedWithdrawalRule of(const WithdrawalRuleView& rule,
+                                   const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
+                                   const EntityHandles* setUp);
+};
+
+// The rule of every expense type of one policy, numbered once for every run of a set-up. Valid
+// while the policy lives.
+class NumberedWithdrawalPolicy {
+ public:
+  NumberedWithdrawalPolicy(const ExpenseWithdrawalPolicy& policy,
+                           const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
+                           const EntityHandles* setUp);
+
+  const NumberedWithdrawalRule& ruleFor(ExpenseType type) const { return rules_[static_cast<size_t>(type)]; }
+
+ private:
+  std::array<NumberedWithdrawalRule, expenseTypeNames.names.size()> rules_;
+};
+
+}  // namespace kestrova::engine
