@@ -42,8 +42,8 @@ const UserProfile* ownerOf(RunContext& run, const InvestmentAccount& account, co
 // id is credited to none.
 double distributedThisYear(RunContext& run, int64_t year, const InvestmentAccount& account) {
   if (account.id.empty()) return 0.0;
-  const size_t place = HoldingAccounts::placeIn(run.accounts().accountTypeById, account.id);
-  return run.taxProcessorManager().creditableDistributions().distributed(year, place);
+  return run.taxProcessorManager().creditableDistributions().distributed(
+      year, HoldingAccounts::placeOf(run.accounts(), account));
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 #include "engine/runner/run/replayed_shortfall.h"
 #include "engine/runner/run/run_context.h"
 #include "engine/runner/run/withdrawal_lists.h"
+#include "engine/runner/setup/financial_plan_runner.h"
 #include "engine/runner/setup/retirement_withdrawal_gate.h"
+#include "engine/runner/setup/withdrawal_rule_numbers.h"
 #include "engine/runner/state/account_type_treatment.h"
 #include "engine/runner/state/basic_entity_of_type.h"
 #include "engine/runner/state/cash_availability.h"
@@ -244,6 +246,13 @@ class OneAccountsEntries {
   const std::vector<EntityHandle>& otherHoldings_;
 };
 
+// The numbers of the ids of `rule`: the set-up's, or made in `made` for a rule it does not hold.
+const WithdrawalRuleNumbers& numbersOf(RunContext& run, const WithdrawalRule& rule,
+                                       std::optional<WithdrawalRuleNumbers>& made) {
+  if (const WithdrawalRuleNumbers* numbers = run.setup().withdrawalRuleNumbersFor(rule)) return *numbers;
+  return made.emplace(WithdrawalRuleNumbers::of(rule, run.accounts(), run.setup().entityHandles().get()));
+}
+
 // One withdrawal: the amount still to fund, the household's cash as it falls, and the cash
 // entities touched so far, named by their handles. It sees the entries `Sight` shows it.
 template <typename Sight>
@@ -259,6 +268,7 @@ class Waterfall {
         time_(time),
         policy_(policy),
         rule_(rule),
+        numbers_(numbersOf(run, rule, madeNumbers_)),
         options_(options),
         gate_(run.retirementGate()),
         entities_(state.entities),
@@ -328,9 +338,11 @@ class Waterfall {
   }
 
   void runLegacyOrder() {
-    for (const std::string& id : rule_.preferredCashEntityIds) {
+    const std::vector<std::string>& preferred = rule_.preferredCashEntityIds;
+    for (size_t i = 0; i < preferred.size(); ++i) {
       if (remaining_ <= tolerance) break;
-      const std::optional<EntityHandle> handle = entities_.cashHandleOf(id);
+      const std::optional<EntityHandle> held = entities_.handleOf(preferred[i], numbers_.preferredCash[i]);
+      const std::optional<EntityHandle> handle = held ? entities_.cashHandleAt(*held) : std::nullopt;
       if (handle && sight_.sees(*handle)) deductCashEntity(*handle);
     }
     const auto allowed = [this](const BasicEntity& entity, EntityHandle) { return isAllowed(entity.id); };
@@ -366,7 +378,7 @@ class Waterfall {
     for (const StrategyTarget& target : lists_.targets) {
       if (remaining_ <= tolerance) break;
       if (!target.isAccount()) {
-        const std::optional<EntityHandle> handle = target.entity ? target.entity : entities_.handleOf(*target.id);
+        const std::optional<EntityHandle>& handle = target.entity;
         if (!handle || !sight_.sees(*handle)) continue;
         const Entity& entity = entities_.fields(*handle);
         if (basicEntityOfType(&entity, EntityType::cash)) {
@@ -414,7 +426,7 @@ class Waterfall {
         return !accounts_.accountId(handle);
       };
       forEachCashWhere(outsideAccounts, [&](EntityHandle handle) {
-        add({.id = &entities_.id(handle), .accountPlace = accounts_.idPlace(handle), .entity = handle});
+        add({.accountPlace = accounts_.idPlace(handle), .entity = handle});
       });
     };
 
@@ -427,7 +439,7 @@ class Waterfall {
         for (size_t k = lists_.bucketStarts[bucket]; k < lists_.bucketStarts[bucket + 1]; ++k) {
           const size_t place = lists_.bucketedAccounts[k];
           const std::string& accountId = accountTypes.begin()[static_cast<std::ptrdiff_t>(place)].first;
-          const StrategyTarget account{.id = &accountId, .accountPlace = place};
+          const StrategyTarget account{.accountPlace = place};
           if (!time || !gate_.blocksAccount(accountId, *time)) {
             add(account);
           } else if (gate_.isLastResortAccount(accountId, *time)) {
@@ -437,9 +449,16 @@ class Waterfall {
       }
     } else {
       addCashOutsideAccounts();
-      const OrderedMap<std::string, InvestmentAccountType>& accountTypes = run_.accounts().accountTypeById;
-      for (const std::string& token : std::get<ByAccountOrderWithdrawStrategy>(strategy).orderedIds) {
-        const StrategyTarget target{.id = &token, .accountPlace = HoldingAccounts::placeIn(accountTypes, token)};
+      const std::vector<std::string>& orderedIds = std::get<ByAccountOrderWithdrawStrategy>(strategy).orderedIds;
+      for (size_t i = 0; i < orderedIds.size(); ++i) {
+        const std::string& token = orderedIds[i];
+        const WithdrawalRuleNumbers::OrderedId& numbered = numbers_.orderedIds[i];
+        // The entity an id outside the accounts table names, found now: a withdrawal enters no
+        // entry before it has drawn on every target.
+        const StrategyTarget target{.accountPlace = numbered.accountPlace,
+                                    .entity = numbered.accountPlace == HoldingAccounts::notInTable
+                                                  ? entities_.handleOf(token, numbered.entity)
+                                                  : std::nullopt};
         if (!time || (!gate_.blocksAccount(token, *time) && !gate_.blocksEntity(token, *time))) {
           add(target);
         } else if (gate_.isLastResortAccount(token, *time) || gate_.isLastResortEntity(token, *time)) {
@@ -651,6 +670,9 @@ class Waterfall {
   const DateTime& time_;
   const ExpenseWithdrawalPolicy& policy_;
   const WithdrawalRule& rule_;
+  // Declared before the numbers, which may refer to it.
+  std::optional<WithdrawalRuleNumbers> madeNumbers_;
+  const WithdrawalRuleNumbers& numbers_;
   const WithdrawalOptions& options_;
   const RetirementWithdrawalGate& gate_;
   RunEntities& entities_;

@@ -91,6 +91,12 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
       preferredCashHandles_[type].push_back(handles->setUpHandleOf(id));
     }
   }
+  for (size_t type = 0; type < withdrawalRules_.size(); ++type) {
+    withdrawalRuleNumbers_[type] = WithdrawalRuleNumbers::of(withdrawalRules_[type], accounts_, handles.get());
+  }
+  if (plan_.rmdWithdrawalRule) {
+    rmdWithdrawalRuleNumbers_ = WithdrawalRuleNumbers::of(*plan_.rmdWithdrawalRule, accounts_, handles.get());
+  }
   for (const AutoInvestmentPtr& rule : plan_.autoInvestments) {
     autoInvestmentRoutes_.push_back(routeAutoInvestment(*rule, autoInvestmentTargets_, accounts_, handles.get()));
   }
@@ -102,6 +108,14 @@ const AutoInvestmentRoute* FinancialPlanRunner::autoInvestmentRouteFor(const Aut
   for (const AutoInvestmentRoute& route : autoInvestmentRoutes_) {
     if (route.rule == &rule) return &route;
   }
+  return nullptr;
+}
+
+const WithdrawalRuleNumbers* FinancialPlanRunner::withdrawalRuleNumbersFor(const WithdrawalRule& rule) const {
+  for (size_t type = 0; type < withdrawalRules_.size(); ++type) {
+    if (&withdrawalRules_[type] == &rule) return &withdrawalRuleNumbers_[type];
+  }
+  if (plan_.rmdWithdrawalRule.get() == &rule) return &rmdWithdrawalRuleNumbers_;
   return nullptr;
 }
 

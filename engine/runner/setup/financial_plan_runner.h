@@ -19,6 +19,7 @@
 #include "engine/runner/setup/flow_annual_amounts.h"
 #include "engine/runner/setup/household_lifecycle.h"
 #include "engine/runner/setup/set_up_incomes.h"
+#include "engine/runner/setup/withdrawal_rule_numbers.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/entity_handles.h"
 #include "engine/state/current_financial_state.h"
@@ -128,6 +129,9 @@ class FinancialPlanRunner {
   const WithdrawalRule& withdrawalRuleFor(ExpenseType type) const {
     return withdrawalRules_[static_cast<size_t>(type)];
   }
+  // The numbers of the ids of `rule`, one of withdrawalRuleFor's or the plan's minimum-distribution
+  // rule; null for a rule the set-up does not hold.
+  const WithdrawalRuleNumbers* withdrawalRuleNumbersFor(const WithdrawalRule& rule) const;
   const CalculatorRegistry& calculators() const { return calculators_; }
   // The handles of the start snapshot's entities, in the order a run enters them, and of the
   // plan's flows; every run numbers its ids from these.
@@ -204,6 +208,8 @@ class FinancialPlanRunner {
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
   std::array<std::vector<SetUpHandle>, incomeTypeNames.names.size()> preferredCashHandles_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
+  std::array<WithdrawalRuleNumbers, expenseTypeNames.names.size()> withdrawalRuleNumbers_;
+  WithdrawalRuleNumbers rmdWithdrawalRuleNumbers_;
   FlowAnnualAmounts flowAnnualAmounts_;
   mutable std::once_flag eventScheduleDrained_;
   mutable std::shared_ptr<const CompactEventSchedule> eventSchedule_;

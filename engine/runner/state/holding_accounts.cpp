@@ -39,6 +39,13 @@ size_t HoldingAccounts::placeIn(const OrderedMap<std::string, InvestmentAccountT
   return notInTable;
 }
 
+size_t HoldingAccounts::placeOf(const AccountTables& tables, const InvestmentAccount& account) {
+  for (const auto& [known, place] : tables.investmentAccountPlaces) {
+    if (known == &account) return place;
+  }
+  return placeIn(tables.accountTypeById, account.id);
+}
+
 const std::vector<std::optional<std::string>>& HoldingAccounts::of(const RunEntities& entities,
                                                                    EntityAccountResolver& resolver) {
   answersFor(entities, resolver);

@@ -9,6 +9,7 @@
 
 #include "engine/base/ordered_map.h"
 #include "engine/plan/withdrawal_account_bucket.h"
+#include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/run_entities.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/investment_account_type.h"
@@ -34,6 +35,9 @@ class HoldingAccounts {
   static WithdrawalAccountBucket withdrawalBucketOfType(const std::optional<InvestmentAccountType>& type);
   // Where `id` stands among the keys of `accountTypes`; notInTable for none.
   static size_t placeIn(const OrderedMap<std::string, InvestmentAccountType>& accountTypes, const std::string& id);
+  // Where `account`'s id stands among the keys of `tables.accountTypeById`: found by address for
+  // an account of the tables' snapshot, by id for another.
+  static size_t placeOf(const AccountTables& tables, const InvestmentAccount& account);
 
   // The account of each entry of `entities` by handle, as resolveAccountIdForEntity finds it, and
   // none at a handle the entries do not hold. Valid until the next call, and for the handles of
