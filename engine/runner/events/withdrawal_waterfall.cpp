@@ -214,20 +214,14 @@ class OneAccountsEntries {
  public:
   static constexpr bool leavesShortfall = true;
 
-  OneAccountsEntries(const HoldingAccounts& accounts, const OrderedMap<std::string, InvestmentAccountType>& table,
-                     const std::string& accountId, WaterfallLists& lists)
+  OneAccountsEntries(const HoldingAccounts& accounts, const NumberedAccount& account, WaterfallLists& lists)
       : accounts_(accounts),
-        accountId_(accountId),
-        place_(HoldingAccounts::placeIn(table, accountId)),
+        account_(account),
         cash_(listSeen(accounts.cash(), lists.oneAccountCash)),
         otherHoldings_(listSeen(accounts.otherHoldings(), lists.oneAccountHoldings)) {}
   const std::vector<EntityHandle>& cash() const { return cash_; }
   const std::vector<EntityHandle>& otherHoldings() const { return otherHoldings_; }
-  bool sees(EntityHandle handle) const {
-    // Accounts outside the table share its place, so their ids tell them apart.
-    return accounts_.accountPlace(handle) == place_ &&
-           (place_ != HoldingAccounts::notInTable || accounts_.accountId(handle) == accountId_);
-  }
+  bool sees(EntityHandle handle) const { return accounts_.isHeldIn(handle, account_); }
 
  private:
   const std::vector<EntityHandle>& listSeen(const std::vector<EntityHandle>& entries,
@@ -240,8 +234,7 @@ class OneAccountsEntries {
   }
 
   const HoldingAccounts& accounts_;
-  const std::string& accountId_;
-  size_t place_;
+  const NumberedAccount& account_;
   const std::vector<EntityHandle>& cash_;
   const std::vector<EntityHandle>& otherHoldings_;
 };
@@ -700,19 +693,19 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
 
 double drawOnAccountAlone(RunContext& run, RunState& state, const DateTime& time, double amount,
                           const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule,
-                          const std::string& accountId, const WithdrawalOptions& options) {
+                          const NumberedAccount& account, const WithdrawalOptions& options) {
   double unfunded = 0;
   if (amount > 0) {
     WaterfallListsLoan loan(run.withdrawalLists());
     const auto oneAccount = [&](const HoldingAccounts& accounts, WaterfallLists& lists) {
-      return OneAccountsEntries(accounts, run.accounts().accountTypeById, accountId, lists);
+      return OneAccountsEntries(accounts, account, lists);
     };
     unfunded =
         Waterfall<OneAccountsEntries>(run, state, time, amount, policy, rule, options, loan.lists(), oneAccount).run();
   }
-  if (unfunded <= tolerance) return accountBalance(run, accountId, state);
+  if (unfunded <= tolerance) return accountBalance(run, account, state);
   // The account's entries alone in sight, as they were drawn on.
-  const AccountEntitiesInView view(run, state, accountId);
+  const AccountEntitiesInView view(run, state, account);
   coverShortfall(run, state, time, amount, unfunded, rule);
   return view.balance();
 }
@@ -721,14 +714,11 @@ double sellSingleEntity(RunContext& run, RunState& state, EntityHandle holding, 
                         const SaleBooking& booking) {
   const HoldingSale sale =
       sellFromHolding(state, holding, time, amount, isHolding(state.entities.fields(holding).entityType()));
-  const EntityPtr& sold = state.entities.fieldsSource(holding);
-  const std::optional<std::string> accountId = resolveAccountIdForEntity(run, *sold);
-  const std::optional<InvestmentAccountType> accountType = accountTypeForEntity(run, *sold);
-  const size_t accountPlace =
-      accountId ? HoldingAccounts::placeIn(run.accounts().accountTypeById, *accountId) : HoldingAccounts::notInTable;
+  const HoldingAccounts& accounts =
+      run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), run.accounts().accountTypeById);
   return bookSale(run, state, holding,
-                  {accountId, accountPlace, HoldingAccounts::isTaxDeferredType(accountType),
-                   HoldingAccounts::realisedGainTreatmentOfType(accountType)},
+                  {accounts.accountId(holding), accounts.accountPlace(holding), accounts.isTaxDeferred(holding),
+                   accounts.realisedGainTreatment(holding)},
                   sale, time, booking);
 }
 
