@@ -83,6 +83,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   for (const std::string& id : accounts_.snapshotCashEntityIds) {
     snapshotCashHandles_.push_back(handles->setUpHandleOf(id));
   }
+  if (cashPolicy.cashEntityId) cashPolicyCashHandle_ = handles->setUpHandleOf(*cashPolicy.cashEntityId);
   for (auto& [accountId, targets] : autoInvestmentTargets_) {
     for (AutoInvestmentTarget& target : targets) target.setUpHandle = handles->setUpHandleOf(target.targetEntityId);
   }

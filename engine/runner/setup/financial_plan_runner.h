@@ -143,6 +143,8 @@ class FinancialPlanRunner {
   const CashPolicyImplementation& cashPolicyImplementation() const { return *cashPolicyImplementation_; }
   bool cashPolicyActive() const { return cashPolicyActive_; }
   bool cashPolicyRequiresSettlement() const { return cashPolicyRequiresSettlement_; }
+  // The number of the cash entry the cash policy restores into and invests from.
+  const SetUpHandle& cashPolicyCashHandle() const { return cashPolicyCashHandle_; }
 
   // The calculator of the run's tax years unless a year asks for its own: the preset one, the
   // rule-pack calculator of a household in the United States, else the flat one.
@@ -205,6 +207,7 @@ class FinancialPlanRunner {
   std::shared_ptr<const SetUpEntityHandles> entityHandles_;
   SetUpIncomes setUpIncomes_;
   std::vector<SetUpHandle> snapshotCashHandles_;
+  SetUpHandle cashPolicyCashHandle_;
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
   std::array<std::vector<SetUpHandle>, incomeTypeNames.names.size()> preferredCashHandles_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
