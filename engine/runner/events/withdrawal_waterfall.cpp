@@ -239,13 +239,6 @@ class OneAccountsEntries {
   const std::vector<EntityHandle>& otherHoldings_;
 };
 
-// The numbers of the ids of `rule`: the set-up's, or made in `made` for a rule it does not hold.
-const WithdrawalRuleNumbers& numbersOf(RunContext& run, const WithdrawalRule& rule,
-                                       std::optional<WithdrawalRuleNumbers>& made) {
-  if (const WithdrawalRuleNumbers* numbers = run.setup().withdrawalRuleNumbersFor(rule)) return *numbers;
-  return made.emplace(WithdrawalRuleNumbers::of(rule, run.accounts(), run.setup().entityHandles().get()));
-}
-
 // One withdrawal: the amount still to fund, the household's cash as it falls, and the cash
 // entities touched so far, named by their handles. It sees the entries `Sight` shows it.
 template <typename Sight>
@@ -261,7 +254,6 @@ class Waterfall {
         time_(time),
         policy_(policy),
         rule_(rule),
-        numbers_(numbersOf(run, rule, madeNumbers_)),
         options_(options),
         gate_(run.retirementGate()),
         entities_(state.entities),
@@ -299,6 +291,15 @@ class Waterfall {
 
  private:
   bool gateBypassed() const { return options_.bypassRetirementAgeGate; }
+  // Most withdrawals name no id of their rule, so its numbers are found only when one does.
+  const WithdrawalRuleNumbers& numbers() {
+    if (numbers_ == nullptr) numbers_ = run_.setup().withdrawalRuleNumbersFor(rule_);
+    if (numbers_ == nullptr) {
+      numbers_ =
+          &madeNumbers_.emplace(WithdrawalRuleNumbers::of(rule_, run_.accounts(), run_.setup().entityHandles().get()));
+    }
+    return *numbers_;
+  }
   bool isAllowed(const std::string& entityId) const { return gateBypassed() || !gate_.blocksEntity(entityId, time_); }
 
   // The holding's fields; its value is the entries'.
@@ -334,7 +335,7 @@ class Waterfall {
     const std::vector<std::string>& preferred = rule_.preferredCashEntityIds;
     for (size_t i = 0; i < preferred.size(); ++i) {
       if (remaining_ <= tolerance) break;
-      const std::optional<EntityHandle> held = entities_.handleOf(preferred[i], numbers_.preferredCash[i]);
+      const std::optional<EntityHandle> held = entities_.handleOf(preferred[i], numbers().preferredCash[i]);
       const std::optional<EntityHandle> handle = held ? entities_.cashHandleAt(*held) : std::nullopt;
       if (handle && sight_.sees(*handle)) deductCashEntity(*handle);
     }
@@ -445,7 +446,7 @@ class Waterfall {
       const std::vector<std::string>& orderedIds = std::get<ByAccountOrderWithdrawStrategy>(strategy).orderedIds;
       for (size_t i = 0; i < orderedIds.size(); ++i) {
         const std::string& token = orderedIds[i];
-        const WithdrawalRuleNumbers::OrderedId& numbered = numbers_.orderedIds[i];
+        const WithdrawalRuleNumbers::OrderedId& numbered = numbers().orderedIds[i];
         // The entity an id outside the accounts table names, found now: a withdrawal enters no
         // entry before it has drawn on every target.
         const StrategyTarget target{.accountPlace = numbered.accountPlace,
@@ -663,9 +664,9 @@ class Waterfall {
   const DateTime& time_;
   const ExpenseWithdrawalPolicy& policy_;
   const WithdrawalRule& rule_;
-  // Declared before the numbers, which may refer to it.
+  // The numbers of the rule's ids once asked for: the set-up's, or made for a rule it does not hold.
+  const WithdrawalRuleNumbers* numbers_ = nullptr;
   std::optional<WithdrawalRuleNumbers> madeNumbers_;
-  const WithdrawalRuleNumbers& numbers_;
   const WithdrawalOptions& options_;
   const RetirementWithdrawalGate& gate_;
   RunEntities& entities_;
