@@ -14,8 +14,7 @@
 #include "engine/runner/run/entity_bookkeeping.h"
 #include "engine/runner/run/occurrence_amounts.h"
 #include "engine/runner/run/run_context.h"
-#include "engine/state/basic_entity.h"
-#include "engine/state/casting.h"
+#include "engine/runner/state/holding_accounts.h"
 
 namespace kestrova::engine {
 namespace {
@@ -25,13 +24,21 @@ constexpr double tolerance = 0.01;
 
 // The non-cash holdings of `accountId`, in the entities' order.
 std::vector<EntityHandle> saleHoldings(RunContext& run, const RunState& state, const std::string& accountId) {
+  const HoldingAccounts& accounts =
+      run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), run.accounts().accountTypeById);
+  const NumberedAccount account = HoldingAccounts::numbered(run.accounts(), accountId);
   std::vector<EntityHandle> holdings;
-  for (const EntityHandle handle : state.entities.inOrder()) {
-    const Entity& entity = state.entities.fields(handle);
-    if (dynCast<BasicEntity>(&entity) == nullptr || entity.entityType() == EntityType::cash) continue;
-    if (resolveAccountIdForEntity(run, entity) == accountId) holdings.push_back(handle);
+  for (const EntityHandle handle : accounts.otherHoldings()) {
+    if (accounts.isHeldIn(handle, account)) holdings.push_back(handle);
   }
   return holdings;
+}
+
+// The cash entry of the policy's cash id, which the set-up numbered; none unless the entries hold
+// it as cash.
+std::optional<EntityHandle> policyCash(RunContext& run, const RunState& state, const std::string& id) {
+  const std::optional<EntityHandle> held = state.entities.handleOf(id, run.setup().cashPolicyCashHandle());
+  return held ? state.entities.cashHandleAt(*held) : std::nullopt;
 }
 
 // Adds the taxes the settlement owes on selling `amount` of `holding`, as estimated before the
@@ -62,7 +69,7 @@ void restoreMinimum(RunContext& run, RunState& state, const DateTime& time, Cash
                     const CashPolicyBooking& booking, const CashPolicyEvaluation& evaluation,
                     CashPolicySettlementEffects& effects) {
   const std::string destinationId = evaluation.cashEntityId.value_or("");
-  const std::optional<EntityHandle> destination = state.entities.cashHandleOf(destinationId);
+  const std::optional<EntityHandle> destination = policyCash(run, state, destinationId);
   if (!destination) {
     throw ArgumentError("Cash policy destination is not a cash entity: " + destinationId, "cashEntityId");
   }
@@ -95,7 +102,7 @@ void investSurplus(RunContext& run, RunState& state, const DateTime& time, CashP
                    CashPolicySettlementEffects& effects) {
   const std::string sourceId = evaluation.cashEntityId.value_or("");
   const std::string accountId = evaluation.investmentAccountId.value_or("");
-  const std::optional<EntityHandle> source = state.entities.cashHandleOf(sourceId);
+  const std::optional<EntityHandle> source = policyCash(run, state, sourceId);
   if (!source || !run.accounts().investmentAccountsById.contains(accountId)) {
     throw ArgumentError("Cash policy investment route is unavailable", "investmentAccountId");
   }

@@ -262,5 +262,37 @@ TEST(CashPolicyExecutionTest, UnusableRoutesFailTheRun) {
   }
 }
 
+// The policy's cash is found by the number the set-up gave its id, and only while the run's
+// entries hold it.
+TEST(CashPolicyExecutionTest, PolicyCashTheRunNoLongerHoldsFailsTheRun) {
+  struct Case {
+    const char* name;
+    CashRangePolicy policy;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"restore", restoringPolicy(), "Cash policy destination is not a cash entity: checking_cash"},
+      {"invest", investingPolicy("brokerage"), "Cash policy investment route is unavailable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Without checking, the brokerage's cash alone is below the minimum, or above the maximum.
+    const TestHousehold household{
+        .cashAccounts = {cashAccount("checking", 15'000)},
+        .investmentAccounts = {ownedAccount("brokerage", T::taxableInvestment,
+                                            {{EntityType::stock, 0.5}, {EntityType::cash, 0.5}},
+                                            c.policy.minimum ? 4000 : 50'000, {})}};
+    const auto runner = makeInvestingRunner(household, {.cashPolicy = c.policy});
+    RunState state = seededRunState(*runner, false);
+    ASSERT_TRUE(state.entities.erase(*state.entities.handleOf("checking_cash")));
+    try {
+      executeCashPolicy(*runner, state, when, Phase::settlement, {.keepPeriodDerived = false});
+      FAIL() << "expected " << c.message;
+    } catch (const ArgumentError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::engine

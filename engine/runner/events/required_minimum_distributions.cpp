@@ -42,8 +42,8 @@ const UserProfile* ownerOf(RunContext& run, const InvestmentAccount& account, co
 // id is credited to none.
 double distributedThisYear(RunContext& run, int64_t year, const InvestmentAccount& account) {
   if (account.id.empty()) return 0.0;
-  const size_t place = HoldingAccounts::placeIn(run.accounts().accountTypeById, account.id);
-  return run.taxProcessorManager().creditableDistributions().distributed(year, place);
+  return run.taxProcessorManager().creditableDistributions().distributed(
+      year, HoldingAccounts::placeOf(run.accounts(), account));
 }
 
 }  // namespace
@@ -80,10 +80,11 @@ double drawFromAccountHolding(RunContext& run, RunState& state, const Investment
   static const ExpenseWithdrawalPolicy noPolicy;
   static const WithdrawalRule noRule;
   const WithdrawalRule& rule = setup.plan().rmdWithdrawalRule ? *setup.plan().rmdWithdrawalRule : noRule;
-  const double after = drawOnAccountAlone(run, state, time, amount, noPolicy, rule, account.id,
-                                          {.booking = {.distribution = {.label = "Required Minimum Distribution",
-                                                                        .sourceName = "requiredMinimumDistribution"},
-                                                       .retainPeriodDerived = state.keepDetail}});
+  const double after = drawOnAccountAlone(
+      run, state, time, amount, noPolicy, rule, HoldingAccounts::numbered(run.accounts(), account),
+      {.booking = {
+           .distribution = {.label = "Required Minimum Distribution", .sourceName = "requiredMinimumDistribution"},
+           .retainPeriodDerived = state.keepDetail}});
   const double taken = std::clamp(before - after, 0.0, amount);
   if (taken <= tolerance) return 0.0;
 
@@ -119,7 +120,7 @@ void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const D
     const std::optional<double> divisor = rules->rule->uniformLifetimeDivisorForAge(age);
     if (!divisor) continue;
 
-    const double currentBalance = accountBalance(run, account->id, state);
+    const double currentBalance = accountBalance(run, HoldingAccounts::numbered(run.accounts(), *account), state);
     const double* priorBalance = priorYearEndBalances.find(account->id);
     const double base = priorBalance ? *priorBalance : currentBalance;
     if (base <= tolerance) continue;
@@ -135,7 +136,8 @@ double withdrawRequiredMinimumDistributionFromAccount(RunContext& run, RunState&
                                                       const InvestmentAccount& account, const DateTime& time,
                                                       double amount) {
   if (amount <= tolerance) return 0.0;
-  return drawFromAccountHolding(run, state, account, time, amount, accountBalance(run, account.id, state));
+  return drawFromAccountHolding(run, state, account, time, amount,
+                                accountBalance(run, HoldingAccounts::numbered(run.accounts(), account), state));
 }
 
 void diagnoseRequiredMinimumDistributionShortfalls(const RunContext& run, const DateTime& time) {

@@ -14,6 +14,7 @@
 #include "engine/runner/run/entity_bookkeeping.h"
 #include "engine/runner/run/occurrence_amounts.h"
 #include "engine/runner/run/run_context.h"
+#include "engine/runner/state/holding_accounts.h"
 
 namespace kestrova::engine {
 namespace {
@@ -253,7 +254,7 @@ RothConversionCapResolution resolveRothConversionCap(RunContext& run, const RunS
                                                      const ValidatedRothConversion& conversion) {
   RothConversionCapResolution resolution;
   for (const InvestmentAccountPtr& source : conversion.sourceAccounts) {
-    resolution.sourceBalance += accountBalance(run, source->id, state);
+    resolution.sourceBalance += accountBalance(run, HoldingAccounts::numbered(run.accounts(), *source), state);
   }
   if (maxAnnualConversion) {
     resolution.inflationAdjustedCap = inflationAdjustedRothAmount(run, time, strategy, *maxAnnualConversion);

@@ -21,15 +21,17 @@ constexpr double tolerance = 0.01;
 double withdrawFromAccountForConversion(RunContext& run, RunState& state, const InvestmentAccount& account,
                                         const DateTime& time, double amount, ConversionTaxEffects taxEffects) {
   if (amount <= tolerance) return 0.0;
-  const double before = accountBalance(run, account.id, state);
+  const NumberedAccount numbered = HoldingAccounts::numbered(run.accounts(), account);
+  const double before = accountBalance(run, numbered, state);
   const double take = std::min(amount, before);
   if (take <= tolerance) return 0.0;
   if (taxEffects == ConversionTaxEffects::ignore) {
     // The waterfall would report the interest of the cash it touches; a candidate's copy books it
     // silently first, after the balance is measured as the waterfall would measure it.
-    const HoldingAccounts& accounts = run.holdingAccounts().answersFor(state.entities, run.entityAccountResolver());
+    const HoldingAccounts& accounts =
+        run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), run.accounts().accountTypeById);
     for (const EntityHandle handle : state.entities.inOrder()) {
-      if (accounts.accountId(handle) == account.id) {
+      if (accounts.isHeldIn(handle, numbered)) {
         advanceCashEntityTo(run, state, handle, time, InterestReporting::skip);
       }
     }
@@ -40,7 +42,7 @@ double withdrawFromAccountForConversion(RunContext& run, RunState& state, const 
   static const ExpenseWithdrawalPolicy noPolicy;
   static const WithdrawalRule noRule;
   const double after =
-      drawOnAccountAlone(run, state, time, take, noPolicy, noRule, account.id,
+      drawOnAccountAlone(run, state, time, take, noPolicy, noRule, numbered,
                          {.bypassRetirementAgeGate = true,
                           .booking = {.distribution = {.label = "Roth IRA Conversion", .sourceName = "rothConversion"},
                                       .recordTaxEffects = records,

@@ -21,7 +21,9 @@
 #include "engine/runner/run/replayed_shortfall.h"
 #include "engine/runner/run/run_context.h"
 #include "engine/runner/run/withdrawal_lists.h"
+#include "engine/runner/setup/financial_plan_runner.h"
 #include "engine/runner/setup/retirement_withdrawal_gate.h"
+#include "engine/runner/setup/withdrawal_rule_numbers.h"
 #include "engine/runner/state/account_type_treatment.h"
 #include "engine/runner/state/basic_entity_of_type.h"
 #include "engine/runner/state/cash_availability.h"
@@ -212,20 +214,14 @@ class OneAccountsEntries {
  public:
   static constexpr bool leavesShortfall = true;
 
-  OneAccountsEntries(const HoldingAccounts& accounts, const OrderedMap<std::string, InvestmentAccountType>& table,
-                     const std::string& accountId, WaterfallLists& lists)
+  OneAccountsEntries(const HoldingAccounts& accounts, const NumberedAccount& account, WaterfallLists& lists)
       : accounts_(accounts),
-        accountId_(accountId),
-        place_(HoldingAccounts::placeIn(table, accountId)),
+        account_(account),
         cash_(listSeen(accounts.cash(), lists.oneAccountCash)),
         otherHoldings_(listSeen(accounts.otherHoldings(), lists.oneAccountHoldings)) {}
   const std::vector<EntityHandle>& cash() const { return cash_; }
   const std::vector<EntityHandle>& otherHoldings() const { return otherHoldings_; }
-  bool sees(EntityHandle handle) const {
-    // Accounts outside the table share its place, so their ids tell them apart.
-    return accounts_.accountPlace(handle) == place_ &&
-           (place_ != HoldingAccounts::notInTable || accounts_.accountId(handle) == accountId_);
-  }
+  bool sees(EntityHandle handle) const { return accounts_.isHeldIn(handle, account_); }
 
  private:
   const std::vector<EntityHandle>& listSeen(const std::vector<EntityHandle>& entries,
@@ -238,8 +234,7 @@ class OneAccountsEntries {
   }
 
   const HoldingAccounts& accounts_;
-  const std::string& accountId_;
-  size_t place_;
+  const NumberedAccount& account_;
   const std::vector<EntityHandle>& cash_;
   const std::vector<EntityHandle>& otherHoldings_;
 };
@@ -296,6 +291,15 @@ class Waterfall {
 
  private:
   bool gateBypassed() const { return options_.bypassRetirementAgeGate; }
+  // Most withdrawals name no id of their rule, so its numbers are found only when one does.
+  const WithdrawalRuleNumbers& numbers() {
+    if (numbers_ == nullptr) numbers_ = run_.setup().withdrawalRuleNumbersFor(rule_);
+    if (numbers_ == nullptr) {
+      numbers_ =
+          &madeNumbers_.emplace(WithdrawalRuleNumbers::of(rule_, run_.accounts(), run_.setup().entityHandles().get()));
+    }
+    return *numbers_;
+  }
   bool isAllowed(const std::string& entityId) const { return gateBypassed() || !gate_.blocksEntity(entityId, time_); }
 
   // The holding's fields; its value is the entries'.
@@ -328,9 +332,11 @@ class Waterfall {
   }
 
   void runLegacyOrder() {
-    for (const std::string& id : rule_.preferredCashEntityIds) {
+    const std::vector<std::string>& preferred = rule_.preferredCashEntityIds;
+    for (size_t i = 0; i < preferred.size(); ++i) {
       if (remaining_ <= tolerance) break;
-      const std::optional<EntityHandle> handle = entities_.cashHandleOf(id);
+      const std::optional<EntityHandle> held = entities_.handleOf(preferred[i], numbers().preferredCash[i]);
+      const std::optional<EntityHandle> handle = held ? entities_.cashHandleAt(*held) : std::nullopt;
       if (handle && sight_.sees(*handle)) deductCashEntity(*handle);
     }
     const auto allowed = [this](const BasicEntity& entity, EntityHandle) { return isAllowed(entity.id); };
@@ -366,7 +372,7 @@ class Waterfall {
     for (const StrategyTarget& target : lists_.targets) {
       if (remaining_ <= tolerance) break;
       if (!target.isAccount()) {
-        const std::optional<EntityHandle> handle = target.entity ? target.entity : entities_.handleOf(*target.id);
+        const std::optional<EntityHandle>& handle = target.entity;
         if (!handle || !sight_.sees(*handle)) continue;
         const Entity& entity = entities_.fields(*handle);
         if (basicEntityOfType(&entity, EntityType::cash)) {
@@ -414,7 +420,7 @@ class Waterfall {
         return !accounts_.accountId(handle);
       };
       forEachCashWhere(outsideAccounts, [&](EntityHandle handle) {
-        add({.id = &entities_.id(handle), .accountPlace = accounts_.idPlace(handle), .entity = handle});
+        add({.accountPlace = accounts_.idPlace(handle), .entity = handle});
       });
     };
 
@@ -427,7 +433,7 @@ class Waterfall {
         for (size_t k = lists_.bucketStarts[bucket]; k < lists_.bucketStarts[bucket + 1]; ++k) {
           const size_t place = lists_.bucketedAccounts[k];
           const std::string& accountId = accountTypes.begin()[static_cast<std::ptrdiff_t>(place)].first;
-          const StrategyTarget account{.id = &accountId, .accountPlace = place};
+          const StrategyTarget account{.accountPlace = place};
           if (!time || !gate_.blocksAccount(accountId, *time)) {
             add(account);
           } else if (gate_.isLastResortAccount(accountId, *time)) {
@@ -437,9 +443,16 @@ class Waterfall {
       }
     } else {
       addCashOutsideAccounts();
-      const OrderedMap<std::string, InvestmentAccountType>& accountTypes = run_.accounts().accountTypeById;
-      for (const std::string& token : std::get<ByAccountOrderWithdrawStrategy>(strategy).orderedIds) {
-        const StrategyTarget target{.id = &token, .accountPlace = HoldingAccounts::placeIn(accountTypes, token)};
+      const std::vector<std::string>& orderedIds = std::get<ByAccountOrderWithdrawStrategy>(strategy).orderedIds;
+      for (size_t i = 0; i < orderedIds.size(); ++i) {
+        const std::string& token = orderedIds[i];
+        const WithdrawalRuleNumbers::OrderedId& numbered = numbers().orderedIds[i];
+        // The entity an id outside the accounts table names, found now: a withdrawal enters no
+        // entry before it has drawn on every target.
+        const StrategyTarget target{.accountPlace = numbered.accountPlace,
+                                    .entity = numbered.accountPlace == HoldingAccounts::notInTable
+                                                  ? entities_.handleOf(token, numbered.entity)
+                                                  : std::nullopt};
         if (!time || (!gate_.blocksAccount(token, *time) && !gate_.blocksEntity(token, *time))) {
           add(target);
         } else if (gate_.isLastResortAccount(token, *time) || gate_.isLastResortEntity(token, *time)) {
@@ -651,6 +664,9 @@ class Waterfall {
   const DateTime& time_;
   const ExpenseWithdrawalPolicy& policy_;
   const WithdrawalRule& rule_;
+  // The numbers of the rule's ids once asked for: the set-up's, or made for a rule it does not hold.
+  const WithdrawalRuleNumbers* numbers_ = nullptr;
+  std::optional<WithdrawalRuleNumbers> madeNumbers_;
   const WithdrawalOptions& options_;
   const RetirementWithdrawalGate& gate_;
   RunEntities& entities_;
@@ -678,19 +694,19 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
 
 double drawOnAccountAlone(RunContext& run, RunState& state, const DateTime& time, double amount,
                           const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule,
-                          const std::string& accountId, const WithdrawalOptions& options) {
+                          const NumberedAccount& account, const WithdrawalOptions& options) {
   double unfunded = 0;
   if (amount > 0) {
     WaterfallListsLoan loan(run.withdrawalLists());
     const auto oneAccount = [&](const HoldingAccounts& accounts, WaterfallLists& lists) {
-      return OneAccountsEntries(accounts, run.accounts().accountTypeById, accountId, lists);
+      return OneAccountsEntries(accounts, account, lists);
     };
     unfunded =
         Waterfall<OneAccountsEntries>(run, state, time, amount, policy, rule, options, loan.lists(), oneAccount).run();
   }
-  if (unfunded <= tolerance) return accountBalance(run, accountId, state);
+  if (unfunded <= tolerance) return accountBalance(run, account, state);
   // The account's entries alone in sight, as they were drawn on.
-  const AccountEntitiesInView view(run, state, accountId);
+  const AccountEntitiesInView view(run, state, account);
   coverShortfall(run, state, time, amount, unfunded, rule);
   return view.balance();
 }
@@ -699,14 +715,11 @@ double sellSingleEntity(RunContext& run, RunState& state, EntityHandle holding, 
                         const SaleBooking& booking) {
   const HoldingSale sale =
       sellFromHolding(state, holding, time, amount, isHolding(state.entities.fields(holding).entityType()));
-  const EntityPtr& sold = state.entities.fieldsSource(holding);
-  const std::optional<std::string> accountId = resolveAccountIdForEntity(run, *sold);
-  const std::optional<InvestmentAccountType> accountType = accountTypeForEntity(run, *sold);
-  const size_t accountPlace =
-      accountId ? HoldingAccounts::placeIn(run.accounts().accountTypeById, *accountId) : HoldingAccounts::notInTable;
+  const HoldingAccounts& accounts =
+      run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), run.accounts().accountTypeById);
   return bookSale(run, state, holding,
-                  {accountId, accountPlace, HoldingAccounts::isTaxDeferredType(accountType),
-                   HoldingAccounts::realisedGainTreatmentOfType(accountType)},
+                  {accounts.accountId(holding), accounts.accountPlace(holding), accounts.isTaxDeferred(holding),
+                   accounts.realisedGainTreatment(holding)},
                   sale, time, booking);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/plan/withdrawal_rule.h"
 #include "engine/results/bucket_amounts.h"
+#include "engine/runner/state/holding_accounts.h"
 #include "engine/runner/state/run_state.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/entity.h"
@@ -64,7 +65,7 @@ void deductByPolicy(RunContext& run, RunState& state, const DateTime& time, doub
 // throws InsufficientFundsError.
 double drawOnAccountAlone(RunContext& run, RunState& state, const DateTime& time, double amount,
                           const ExpenseWithdrawalPolicy& policy, const WithdrawalRule& rule,
-                          const std::string& accountId, const WithdrawalOptions& options = {});
+                          const NumberedAccount& account, const WithdrawalOptions& options = {});
 
 // Sells up to `amount` of the holding under `holding` in `state` at `time` and returns the
 // proceeds, which go to no cash entity: lowers its value, cost basis and holding-period ledger,

@@ -86,6 +86,68 @@ TEST(WithdrawalWaterfallTest, CashFollowsPreferenceProportionAndFloors) {
   }
 }
 
+// The set-up's own rule finds its ids by the numbers it gave them, a rule it does not hold finds
+// them by id: both draw alike, also on ids the set-up never numbered ("loose", entered by the run),
+// on a numbered id whose entry the run removed, and on ids listed twice.
+TEST(WithdrawalWaterfallTest, TheSetUpsRuleAndACopyOfItDrawOnTheSameEntries) {
+  struct Case {
+    const char* name;
+    std::function<void(ExpenseWithdrawalPolicy&)> configure;
+    bool removeFirstCash;
+    double amount;
+    double looseAfter;
+    double firstAfter;
+    double secondAfter;
+  };
+  const Case cases[] = {
+      {"preferred cash, one of it entered by the run",
+       [](ExpenseWithdrawalPolicy& p) {
+         p.allowUseAllCashProportionally = false;
+         p.preferredCashEntityIds = {"loose", "second_cash"};
+       },
+       false, 1200, 0, 1000, 100},
+      {"preferred cash the run removed is passed over",
+       [](ExpenseWithdrawalPolicy& p) {
+         p.allowUseAllCashProportionally = false;
+         p.preferredCashEntityIds = {"first_cash", "second_cash"};
+       },
+       true, 500, 300, -1, 500},
+      // Cash outside any account goes first.
+      {"account order listing an account and a holding twice each",
+       [](ExpenseWithdrawalPolicy& p) {
+         p.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"second", "first_cash", "second", "first_cash"}};
+       },
+       false, 1500, 0, 800, 0},
+      {"account order passes over a holding the run removed",
+       [](ExpenseWithdrawalPolicy& p) {
+         p.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"first_cash", "second"}};
+       },
+       true, 500, 0, -1, 800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpenseWithdrawalPolicy policy;
+    c.configure(policy);
+    const auto runner = makeWithdrawalRunner(
+        {.cashAccounts = {cashAccount("first", 1000), cashAccount("second", 1000)}, .policy = policy});
+    const WithdrawalRule& setUpRule = runner->setup().withdrawalRuleFor(ExpenseType::livingExpense);
+    const WithdrawalRule copy = setUpRule;
+    ASSERT_NE(runner->setup().withdrawalRuleNumbersFor(setUpRule), nullptr);
+    ASSERT_EQ(runner->setup().withdrawalRuleNumbersFor(copy), nullptr);
+    for (const WithdrawalRule* rule : {&setUpRule, &copy}) {
+      RunState state = seededRunState(*runner, false);
+      enterById(state.entities, "loose", holding(EntityType::cash, "loose", 300, Frequency::monthly));
+      if (c.removeFirstCash) state.entities.erase(*state.entities.handleOf("first_cash"));
+      deductByPolicy(*runner, state, when, c.amount, runner->setup().withdrawalPolicy(), *rule, {});
+      EXPECT_DOUBLE_EQ(valueOf(state, "loose"), c.looseAfter);
+      if (!c.removeFirstCash) {
+        EXPECT_DOUBLE_EQ(valueOf(state, "first_cash"), c.firstAfter);
+      }
+      EXPECT_DOUBLE_EQ(valueOf(state, "second_cash"), c.secondAfter);
+    }
+  }
+}
+
 TEST(WithdrawalWaterfallTest, AnythingUpToACentCountsAsFunded) {
   const auto runner = makeWithdrawalRunner({});
   RunState state = seededRunState(*runner, false);

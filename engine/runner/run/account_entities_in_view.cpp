@@ -10,13 +10,14 @@
 
 namespace kestrova::engine {
 
-AccountEntitiesInView::AccountEntitiesInView(RunContext& run, RunState& state, const std::string& accountId)
+AccountEntitiesInView::AccountEntitiesInView(RunContext& run, RunState& state, const NumberedAccount& account)
     : state_(state) {
   // The run's answers by handle, as isHeldInAccount finds them, hash no id.
-  const HoldingAccounts& accounts = run.holdingAccounts().answersFor(state.entities, run.entityAccountResolver());
+  const HoldingAccounts& accounts =
+      run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), run.accounts().accountTypeById);
   std::vector<EntityHandle> accountEntities;
   for (const EntityHandle handle : state.entities.inOrder()) {
-    if (accounts.accountId(handle) == accountId) accountEntities.push_back(handle);
+    if (accounts.isHeldIn(handle, account)) accountEntities.push_back(handle);
   }
   runEntities_ = state_.entities.showOnly(accountEntities);
 }

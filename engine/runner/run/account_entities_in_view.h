@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runner/state/holding_accounts.h"
 #include "engine/runner/state/run_state.h"
 #include "engine/state/entity.h"
 
@@ -14,7 +15,7 @@ class RunContext;
 // when it is done, also when it fails.
 class AccountEntitiesInView {
  public:
-  AccountEntitiesInView(RunContext& run, RunState& state, const std::string& accountId);
+  AccountEntitiesInView(RunContext& run, RunState& state, const NumberedAccount& account);
   ~AccountEntitiesInView();
   AccountEntitiesInView(const AccountEntitiesInView&) = delete;
   AccountEntitiesInView& operator=(const AccountEntitiesInView&) = delete;

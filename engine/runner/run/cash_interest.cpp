@@ -99,13 +99,6 @@ bool hasCashInterestAssumption(RunContext& run, const DateTime& instant) {
       .has_value();
 }
 
-void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant,
-                         InterestReporting reporting) {
-  if (const std::optional<EntityHandle> handle = state.entities.handleOf(id)) {
-    advanceCashEntityTo(run, state, *handle, instant, reporting);
-  }
-}
-
 void advanceCashEntityTo(RunContext& run, RunState& state, EntityHandle handle, const DateTime& instant,
                          InterestReporting reporting) {
   // Most calls find the cash valued up to the instant already; they return after one look-up.

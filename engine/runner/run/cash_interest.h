@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "engine/base/date_time.h"
 #include "engine/runner/state/run_state.h"
 
@@ -15,11 +13,9 @@ bool hasCashInterestAssumption(RunContext& run, const DateTime& instant);
 // run's state that the run never takes over reports nothing.
 enum class InterestReporting { report, skip };
 
-// Books the interest of one cash entity up to `instant` and reports it to the year's tax unless
-// `reporting` skips it or `state` is a preview's copy; nothing for an id that is not cash.
-void advanceCashEntityTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant,
-                         InterestReporting reporting = InterestReporting::report);
-// The same for the entry under `handle`, which the entities hold.
+// Books the interest of the entry under `handle`, which the entities hold, up to `instant` and
+// reports it to the year's tax unless `reporting` skips it or `state` is a preview's copy; nothing
+// for an entry that is not cash.
 void advanceCashEntityTo(RunContext& run, RunState& state, EntityHandle handle, const DateTime& instant,
                          InterestReporting reporting = InterestReporting::report);
 // Books the interest of every run-made cash entity up to `instant`.

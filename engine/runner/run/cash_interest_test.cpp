@@ -17,6 +17,14 @@ using testing::holding;
 
 const DateTime juneEnd = DateTime::utc(2025, 6, 30, 23, 59, 59, 555);
 
+// Advances the entry under `id` as a run advances the entries it holds; nothing for an id the
+// entries lack.
+void advanceCashTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant) {
+  if (const std::optional<EntityHandle> handle = state.entities.handleOf(id)) {
+    advanceCashEntityTo(run, state, *handle, instant);
+  }
+}
+
 testing::TestRun bankAndRothRunner(std::optional<double> cashInterestRate) {
   return testing::makeTestRunner(
       {.cashInterestRate = cashInterestRate}, {testing::cashAccount("bank", 1000)},
@@ -27,7 +35,7 @@ TEST(CashInterestTest, AccruesFromTheStartOfTheCurrentPeriodWithoutALastCheckpoi
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, true);
 
-  advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
+  advanceCashTo(*runner, state, "bank_cash", juneEnd);
 
   // A monthly holding starts at June 1, not at the plan's start: 30 days of simple interest.
   const double interest = 1000 * 0.05 * 30 / 365;
@@ -54,8 +62,8 @@ TEST(CashInterestTest, AccruesFromTheStartOfTheCurrentPeriodWithoutALastCheckpoi
 TEST(CashInterestTest, KeptInterestIsThatOfItsOwnPeriod) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, true);
-  advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
-  advanceCashEntityTo(*runner, state, "bank_cash", DateTime::utc(2025, 7, 31, 23, 59, 59, 555));
+  advanceCashTo(*runner, state, "bank_cash", juneEnd);
+  advanceCashTo(*runner, state, "bank_cash", DateTime::utc(2025, 7, 31, 23, 59, 59, 555));
 
   // 30 days of June, then 31 days of July on the June balance.
   const double june = 1000 + 1000 * 0.05 * 30 / 365;
@@ -72,8 +80,8 @@ TEST(CashInterestTest, APreviewsCopyEarnsItsInterestWithoutTellingTheYear) {
   RunState state = testing::seededRunState(*runner, true);
   state.previewCopy = true;
 
-  advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
-  advanceCashEntityTo(*runner, state, "roth_cash_0", juneEnd);
+  advanceCashTo(*runner, state, "bank_cash", juneEnd);
+  advanceCashTo(*runner, state, "roth_cash_0", juneEnd);
 
   EXPECT_NEAR(state.entity("bank_cash")->value, 1000 + 1000 * 0.05 * 30 / 365, 1e-9);
   EXPECT_TRUE(runner->taxProcessorManager().forYear(2025).records().empty());
@@ -102,15 +110,15 @@ TEST(CashInterestTest, AdvanceThroughTheEntryFindsTheMarkOfAReplacedEntity) {
 TEST(CashInterestTest, SecondAdvanceAccruesOnlySinceTheLastAndNeverBackwards) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, false);
-  advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
+  advanceCashTo(*runner, state, "bank_cash", juneEnd);
   const double afterJune = state.entity("bank_cash")->value;
 
-  advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
-  advanceCashEntityTo(*runner, state, "bank_cash", DateTime::utc(2025, 6, 15));
+  advanceCashTo(*runner, state, "bank_cash", juneEnd);
+  advanceCashTo(*runner, state, "bank_cash", DateTime::utc(2025, 6, 15));
   EXPECT_EQ(state.entity("bank_cash")->value, afterJune);
   EXPECT_EQ(lastValuedAt(state.entities, "bank_cash"), juneEnd);
 
-  advanceCashEntityTo(*runner, state, "bank_cash", DateTime::utc(2025, 7, 10, 23, 59, 59));
+  advanceCashTo(*runner, state, "bank_cash", DateTime::utc(2025, 7, 10, 23, 59, 59));
   EXPECT_NEAR(state.entity("bank_cash")->value, afterJune * (1 + 0.05 * 10 / 365), 1e-9);
   EXPECT_TRUE(state.periodDerived.empty());
 }
@@ -122,7 +130,7 @@ TEST(CashInterestTest, ALaterInstantOfTheSameDayOnlyMovesTheValuationOn) {
   RunState state = testing::seededRunState(*runner, true);
   setLastValuedOf(state.entities, "bank_cash", DateTime::utc(2025, 6, 30, 10));
 
-  advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
+  advanceCashTo(*runner, state, "bank_cash", juneEnd);
 
   EXPECT_EQ(state.entity("bank_cash")->value, 1000);
   EXPECT_EQ(lastValuedAt(state.entities, "bank_cash"), juneEnd);
@@ -133,7 +141,7 @@ TEST(CashInterestTest, TaxFreeAccountInterestIsStillReportedWithItsTreatment) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, false);
 
-  advanceCashEntityTo(*runner, state, "roth_cash_0", juneEnd);
+  advanceCashTo(*runner, state, "roth_cash_0", juneEnd);
 
   const std::vector<TaxableRecord> records = runner->taxProcessorManager().forYear(2025).records();
   ASSERT_EQ(records.size(), 1u);
@@ -153,10 +161,10 @@ TEST(CashInterestTest, InterestCreditedInTurnJoinsItsOwnBucketOfItsOwnYear) {
   };
   const std::vector<double> start = valuesNow();
   for (const DateTime& instant : {juneEnd, DateTime::utc(2025, 7, 31, 23, 59, 59)}) {
-    for (const std::string& id : cash) advanceCashEntityTo(*runner, state, id, instant);
+    for (const std::string& id : cash) advanceCashTo(*runner, state, id, instant);
   }
   const std::vector<double> yearEnd = valuesNow();
-  for (const std::string& id : cash) advanceCashEntityTo(*runner, state, id, DateTime::utc(2026, 1, 31, 23, 59, 59));
+  for (const std::string& id : cash) advanceCashTo(*runner, state, id, DateTime::utc(2026, 1, 31, 23, 59, 59));
   const std::vector<double> end = valuesNow();
 
   const auto expectBuckets = [&](int64_t year, const std::vector<double>& from, const std::vector<double>& to) {
@@ -179,9 +187,9 @@ TEST(CashInterestTest, InterestFollowsTheAccountThatTakesItsCashIn) {
   enterById(state.entities, "savings", holding(EntityType::cash, "savings", 1000, Frequency::monthly));
   setLastValuedOf(state.entities, "savings", DateTime::utc(2025, 5, 31, 23, 59, 59, 555));
 
-  advanceCashEntityTo(*runner, state, "savings", juneEnd);
+  advanceCashTo(*runner, state, "savings", juneEnd);
   runner->registerRuntimeHolding("savings", "roth");
-  advanceCashEntityTo(*runner, state, "savings", DateTime::utc(2025, 7, 31, 23, 59, 59, 555));
+  advanceCashTo(*runner, state, "savings", DateTime::utc(2025, 7, 31, 23, 59, 59, 555));
 
   // 30 days of June outside any account, then 31 days of July inside the Roth IRA.
   const double june = 1000 * 0.05 * 30 / 365;
@@ -199,7 +207,7 @@ TEST(CashInterestTest, MissingRateFailsTheAccrual) {
   RunState state = testing::seededRunState(*runner, false);
   EXPECT_FALSE(hasCashInterestAssumption(*runner, juneEnd));
   try {
-    advanceCashEntityTo(*runner, state, "bank_cash", juneEnd);
+    advanceCashTo(*runner, state, "bank_cash", juneEnd);
     FAIL() << "expected MissingAssumptionException";
   } catch (const MissingAssumptionException& error) {
     EXPECT_STREQ(error.what(), "Required assumption of type CashInterestRate not found in assumptions list");
@@ -210,8 +218,8 @@ TEST(CashInterestTest, OnlyCashEntitiesAccrue) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, false);
   enterById(state.entities, "bank_stock_9", holding(EntityType::stock, "bank_stock_9", 100));
-  advanceCashEntityTo(*runner, state, "bank_stock_9", juneEnd);
-  advanceCashEntityTo(*runner, state, "missing", juneEnd);
+  advanceCashTo(*runner, state, "bank_stock_9", juneEnd);
+  advanceCashTo(*runner, state, "missing", juneEnd);
   EXPECT_EQ(state.entity("bank_stock_9")->value, 100);
   EXPECT_TRUE(!state.entities.hasMarks());
 }

@@ -62,25 +62,15 @@ TaxTreatment resolveTaxTreatmentForEntity(RunContext& run, const Entity& entity)
   return type ? taxTreatmentForAccountType(*type) : TaxTreatment::unknown;
 }
 
-double accountBalance(RunContext& run, const std::string& accountId, const RunState& state) {
-  // The run's answers by handle, as isHeldInAccount finds them, hash no id; an account of the
-  // accounts table is known by its place there, which compares no id either.
-  const OrderedMap<std::string, InvestmentAccountType>& table = run.accounts().accountTypeById;
-  const size_t place = HoldingAccounts::placeIn(table, accountId);
-  const auto sumHeldWhere = [&state](const auto& heldInAccount) {
-    double balance = 0.0;
-    for (const EntityHandle handle : state.entities.inOrder()) {
-      if (heldInAccount(handle)) balance += state.entities.value(handle);
-    }
-    return balance;
-  };
-  if (place == HoldingAccounts::notInTable) {
-    const HoldingAccounts& accounts = run.holdingAccounts().answersFor(state.entities, run.entityAccountResolver());
-    return sumHeldWhere([&](EntityHandle handle) { return accounts.accountId(handle) == accountId; });
-  }
+double accountBalance(RunContext& run, const NumberedAccount& account, const RunState& state) {
+  // The run's answers by handle, as isHeldInAccount finds them, hash no id.
   const HoldingAccounts& accounts =
-      run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), table);
-  return sumHeldWhere([&](EntityHandle handle) { return accounts.accountPlace(handle) == place; });
+      run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), run.accounts().accountTypeById);
+  double balance = 0.0;
+  for (const EntityHandle handle : state.entities.inOrder()) {
+    if (accounts.isHeldIn(handle, account)) balance += state.entities.value(handle);
+  }
+  return balance;
 }
 
 double totalCashValue(RunContext& run, const RunState& state) {

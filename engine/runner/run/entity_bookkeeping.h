@@ -6,6 +6,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/ordered_map.h"
+#include "engine/runner/state/holding_accounts.h"
 #include "engine/runner/state/run_state.h"
 #include "engine/state/entity.h"
 #include "engine/state/investment_account_type.h"
@@ -24,8 +25,8 @@ bool isHeldInAccount(RunContext& run, const Entity& entity, const std::string& a
 bool isHeldInAnAccount(RunContext& run, const Entity& entity);
 // The treatment of the account holding `entity`; unknown without one.
 TaxTreatment resolveTaxTreatmentForEntity(RunContext& run, const Entity& entity);
-// The sum of the values of the run's entities held in `accountId`.
-double accountBalance(RunContext& run, const std::string& accountId, const RunState& state);
+// The sum of the values of the run's entities held in `account`.
+double accountBalance(RunContext& run, const NumberedAccount& account, const RunState& state);
 
 // The household's cash: the start snapshot's cash holdings, then the run-made cash. May be
 // negative.

@@ -26,6 +26,10 @@ class EntityBookkeepingTest : public ::testing::Test {
                                testing::summaryAccount("brokerage", T::taxableInvestment,
                                                        {{EntityType::cash, 0.25}, {EntityType::stock, 0.75}}, 1000)});
   RunState state_ = testing::seededRunState(*runner_, false);
+
+  double balanceOf(const char* accountId) {
+    return accountBalance(*runner_, HoldingAccounts::numbered(runner_->accounts(), accountId), state_);
+  }
 };
 
 TEST_F(EntityBookkeepingTest, ResolvesTreatmentThroughTheHoldingAndItsSources) {
@@ -39,8 +43,8 @@ TEST_F(EntityBookkeepingTest, ResolvesTreatmentThroughTheHoldingAndItsSources) {
 }
 
 TEST_F(EntityBookkeepingTest, AccountBalanceSumsTheAccountsEntities) {
-  EXPECT_DOUBLE_EQ(accountBalance(*runner_, "brokerage", state_), 1000);
-  EXPECT_DOUBLE_EQ(accountBalance(*runner_, "nowhere", state_), 0);
+  EXPECT_DOUBLE_EQ(balanceOf("brokerage"), 1000);
+  EXPECT_DOUBLE_EQ(balanceOf("nowhere"), 0);
 }
 
 // Each account sums its own entries, and a holding the run makes inside an account counts there
@@ -54,13 +58,22 @@ TEST_F(EntityBookkeepingTest, AccountBalanceFollowsTheHoldingsTheRunMakesInAccou
   const Row rows[] = {
       {"bank", 100, 100}, {"hsa", 500, 500}, {"roth", 400, 400 + 60}, {"brokerage", 1000, 1000}, {"nowhere", 0, 0},
   };
-  for (const Row& row : rows)
-    EXPECT_DOUBLE_EQ(accountBalance(*runner_, row.accountId, state_), row.before) << row.accountId;
+  for (const Row& row : rows) EXPECT_DOUBLE_EQ(balanceOf(row.accountId), row.before) << row.accountId;
 
   enterById(state_.entities, "roth_bond_run", holding(EntityType::bond, "roth_bond_run", 60));
   runner_->registerRuntimeHolding("roth_bond_run", "roth");
-  for (const Row& row : rows)
-    EXPECT_DOUBLE_EQ(accountBalance(*runner_, row.accountId, state_), row.after) << row.accountId;
+  for (const Row& row : rows) EXPECT_DOUBLE_EQ(balanceOf(row.accountId), row.after) << row.accountId;
+}
+
+// An account outside the accounts table has no number of its own: its entries are told from those
+// held in no account by its id.
+TEST_F(EntityBookkeepingTest, AnAccountOutsideTheTableCountsOnlyItsOwnEntries) {
+  enterById(state_.entities, "loose", holding(EntityType::cash, "loose", 7));
+  enterById(state_.entities, "elsewhere_stock", holding(EntityType::stock, "elsewhere_stock", 30));
+  runner_->registerRuntimeHolding("elsewhere_stock", "elsewhere");
+  EXPECT_DOUBLE_EQ(balanceOf("elsewhere"), 30);
+  EXPECT_DOUBLE_EQ(balanceOf("nowhere"), 0);
+  EXPECT_DOUBLE_EQ(balanceOf("roth"), 400);
 }
 
 TEST_F(EntityBookkeepingTest, TotalCashCountsSnapshotThenRuntimeCashOnce) {

@@ -68,15 +68,12 @@ struct WithdrawalLists::Lists {
     double balance;
   };
 
-  // An account or entity id in a strategy's drawing order. It points to a string of the plan, the
-  // accounts table or the run's numbering of ids, none of which change during a withdrawal; an id
-  // of the accounts table names its account, else the entity it names, if any, is drawn. Kept
-  // targets read their places and entities only.
+  // An account or entity id in a strategy's drawing order, by number: an id of the accounts table
+  // names its account, else the entity it names, if the entries hold one, is drawn.
   struct Target {
-    const std::string* id;
     // Where the id stands among the accounts table's keys; notInTable for an entity's id.
     size_t accountPlace;
-    // The entity the id names, when known without a look-up.
+    // The entry the id names; none when the entries hold none.
     std::optional<EntityHandle> entity;
     // Where an account's cash and other holdings stand in the lists' targetCash and
     // targetHoldings, as the targets were listed; empty for an entity's id.
@@ -84,9 +81,10 @@ struct WithdrawalLists::Lists {
     HandleRange holdings;
 
     bool isAccount() const { return accountPlace != HoldingAccounts::notInTable; }
-    // Ids of the table are equal when their places are; other ids when their texts are.
+    // Ids of the table are equal when their places are; other ids when their entries are (one
+    // numbering gives equal ids equal numbers), and an id that names no entry is drawn on by none.
     bool sameIdAs(const Target& other) const {
-      return isAccount() || other.isAccount() ? accountPlace == other.accountPlace : *id == *other.id;
+      return isAccount() || other.isAccount() ? accountPlace == other.accountPlace : entity == other.entity;
     }
   };
 

@@ -86,6 +86,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
     snapshotCashHandles_.push_back(handles->setUpHandleOf(id));
     cashPolicyValuedHandles_.push_back(handles->require(id));
   }
+  if (cashPolicy.cashEntityId) cashPolicyCashHandle_ = handles->setUpHandleOf(*cashPolicy.cashEntityId);
   for (auto& [accountId, targets] : autoInvestmentTargets_) {
     for (AutoInvestmentTarget& target : targets) {
       target.setUpHandle = handles->setUpHandleOf(target.targetEntityId);
@@ -100,6 +101,12 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
       preferredCashHandles_[type].push_back(handles->setUpHandleOf(id));
     }
   }
+  for (size_t type = 0; type < withdrawalRules_.size(); ++type) {
+    withdrawalRuleNumbers_[type] = WithdrawalRuleNumbers::of(withdrawalRules_[type], accounts_, handles.get());
+  }
+  if (plan_.rmdWithdrawalRule) {
+    rmdWithdrawalRuleNumbers_ = WithdrawalRuleNumbers::of(*plan_.rmdWithdrawalRule, accounts_, handles.get());
+  }
   for (const AutoInvestmentPtr& rule : plan_.autoInvestments) {
     autoInvestmentRoutes_.push_back(routeAutoInvestment(*rule, autoInvestmentTargets_, accounts_, handles.get()));
   }
@@ -112,6 +119,14 @@ const AutoInvestmentRoute* FinancialPlanRunner::autoInvestmentRouteFor(const Aut
   for (const AutoInvestmentRoute& route : autoInvestmentRoutes_) {
     if (route.rule == &rule) return &route;
   }
+  return nullptr;
+}
+
+const WithdrawalRuleNumbers* FinancialPlanRunner::withdrawalRuleNumbersFor(const WithdrawalRule& rule) const {
+  for (size_t type = 0; type < withdrawalRules_.size(); ++type) {
+    if (&withdrawalRules_[type] == &rule) return &withdrawalRuleNumbers_[type];
+  }
+  if (plan_.rmdWithdrawalRule.get() == &rule) return &rmdWithdrawalRuleNumbers_;
   return nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include "engine/runner/setup/household_lifecycle.h"
 #include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/setup/set_up_incomes.h"
+#include "engine/runner/setup/withdrawal_rule_numbers.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/entity_handles.h"
 #include "engine/runner/state/snapshot_entity_handles.h"
@@ -132,6 +133,9 @@ class FinancialPlanRunner {
   const WithdrawalRule& withdrawalRuleFor(ExpenseType type) const {
     return withdrawalRules_[static_cast<size_t>(type)];
   }
+  // The numbers of the ids of `rule`, one of withdrawalRuleFor's or the plan's minimum-distribution
+  // rule; null for a rule the set-up does not hold.
+  const WithdrawalRuleNumbers* withdrawalRuleNumbersFor(const WithdrawalRule& rule) const;
   const CalculatorRegistry& calculators() const { return calculators_; }
   // The numbers of every id a run of the set-up meets: the snapshots' entities, in the order a run
   // enters them, the plan's flows, then the entities a run makes. Every run reads these and
@@ -149,6 +153,8 @@ class FinancialPlanRunner {
   const CashPolicyImplementation& cashPolicyImplementation() const { return *cashPolicyImplementation_; }
   bool cashPolicyActive() const { return cashPolicyActive_; }
   bool cashPolicyRequiresSettlement() const { return cashPolicyRequiresSettlement_; }
+  // The number of the cash entry the cash policy restores into and invests from.
+  const SetUpHandle& cashPolicyCashHandle() const { return cashPolicyCashHandle_; }
 
   // The calculator of the run's tax years unless a year asks for its own: the preset one, the
   // rule-pack calculator of a household in the United States, else the flat one.
@@ -213,10 +219,13 @@ class FinancialPlanRunner {
   SetUpIncomes setUpIncomes_;
   std::vector<SetUpHandle> snapshotCashHandles_;
   std::vector<EntityHandle> cashPolicyValuedHandles_;
+  SetUpHandle cashPolicyCashHandle_;
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
   std::array<std::vector<SetUpHandle>, incomeTypeNames.names.size()> preferredCashHandles_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
   std::optional<NumberedWithdrawalPolicy> numberedWithdrawalPolicy_;
+  std::array<WithdrawalRuleNumbers, expenseTypeNames.names.size()> withdrawalRuleNumbers_;
+  WithdrawalRuleNumbers rmdWithdrawalRuleNumbers_;
   FlowAnnualAmounts flowAnnualAmounts_;
   mutable std::once_flag eventScheduleDrained_;
   mutable std::shared_ptr<const CompactEventSchedule> eventSchedule_;

@@ -22,6 +22,12 @@ AccountTables AccountTables::fromSnapshot(const FinancialSnapshot& snapshot) {
       if (holding->entityType() == EntityType::cash) tables.snapshotCashEntityIds.insert(holding->id);
     }
   }
+  for (const InvestmentAccountPtr& account : snapshot.investmentAccounts) {
+    // Every investment account's id is a key of the table.
+    size_t place = 0;
+    while (tables.accountTypeById.begin()[static_cast<std::ptrdiff_t>(place)].first != account->id) ++place;
+    tables.investmentAccountPlaces.emplace_back(account.get(), place);
+  }
   return tables;
 }
 

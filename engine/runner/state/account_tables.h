@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/ordered_map.h"
@@ -23,6 +25,9 @@ struct AccountTables {
   OrderedMap<std::string, std::string> accountIdByEntityId;
   // Every holding of a cash account, then every cash holding of an investment account.
   OrderedSet<std::string> snapshotCashEntityIds;
+  // Each investment account of the snapshot, by address, with where its id stands among the keys
+  // of accountTypeById: a run knows these accounts by number.
+  std::vector<std::pair<const InvestmentAccount*, size_t>> investmentAccountPlaces;
 
   static AccountTables fromSnapshot(const FinancialSnapshot& snapshot);
 };

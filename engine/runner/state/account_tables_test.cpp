@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/runner/loop/holding_test_support.h"
+#include "engine/runner/state/holding_accounts.h"
 #include "engine/state/asset.h"
 #include "engine/state/debt.h"
 
@@ -58,6 +59,33 @@ TEST(AccountTablesTest, CashAccountsWinSharedIdsAndCashHoldingsAreListedInOrder)
   EXPECT_EQ(tables.snapshotCashEntityIds.values(),
             (std::vector<std::string>{"bank_cash", "both_h", "shared_cash", "shared_cash_1", "brokerage_cash_0"}));
   EXPECT_FALSE(tables.snapshotCashEntityIds.contains("brokerage_stock_1"));
+}
+
+// A snapshot's account is known by address at the place of its id, also the one whose id another
+// account took; any other account only by its id.
+TEST(AccountTablesTest, AnAccountsPlaceIsThatOfItsIdAmongTheTablesKeys) {
+  const auto account = [](const std::string& id) {
+    return summaryAccount(id, InvestmentAccountType::traditionalIRA, {{EntityType::cash, 1.0}}, 100);
+  };
+  const InvestmentAccountPtr ira = account("ira");
+  const InvestmentAccountPtr brokerage = account("brokerage");
+  const InvestmentAccountPtr secondIra = account("ira");
+  const FinancialSnapshot snapshot{.date = testing::testRunStart,
+                                   .cashAccounts = {cashAccount("bank", 50)},
+                                   .investmentAccounts = {ira, brokerage, secondIra}};
+  const AccountTables tables = AccountTables::fromSnapshot(snapshot);
+
+  struct Case {
+    const InvestmentAccountPtr account;
+    size_t place;
+  };
+  const Case cases[] = {{ira, 0},
+                        {brokerage, 1},
+                        {secondIra, 0},
+                        {account("brokerage"), 1},
+                        {account("bank"), 2},
+                        {account("nowhere"), HoldingAccounts::notInTable}};
+  for (const Case& c : cases) EXPECT_EQ(HoldingAccounts::placeOf(tables, *c.account), c.place) << c.account->id;
 }
 
 TEST(AccountTablesTest, SnapshotEntitiesAreAssetsDebtsInvestmentThenCashHoldings) {

@@ -29,7 +29,7 @@ WithdrawalAccountBucket HoldingAccounts::withdrawalBucketOfType(const std::optio
 }
 
 size_t HoldingAccounts::placeIn(const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
-                                const std::string& id) {
+                                std::string_view id) {
   // A handful of accounts: a search beats hashing the id.
   size_t place = 0;
   for (const auto& [accountId, type] : accountTypes) {
@@ -37,6 +37,17 @@ size_t HoldingAccounts::placeIn(const OrderedMap<std::string, InvestmentAccountT
     ++place;
   }
   return notInTable;
+}
+
+size_t HoldingAccounts::placeOf(const AccountTables& tables, const InvestmentAccount& account) {
+  for (const auto& [known, place] : tables.investmentAccountPlaces) {
+    if (known == &account) return place;
+  }
+  return placeIn(tables.accountTypeById, account.id);
+}
+
+NumberedAccount HoldingAccounts::numbered(const AccountTables& tables, std::string_view id) {
+  return {id, placeIn(tables.accountTypeById, id)};
 }
 
 const std::vector<std::optional<std::string>>& HoldingAccounts::of(const RunEntities& entities,

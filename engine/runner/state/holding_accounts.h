@@ -5,16 +5,25 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/ordered_map.h"
 #include "engine/plan/withdrawal_account_bucket.h"
+#include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/run_entities.h"
 #include "engine/state/entity_account_resolver.h"
 #include "engine/state/investment_account_type.h"
 #include "engine/tax/tax_treatment.h"
 
 namespace kestrova::engine {
+
+// An account as a run tells it apart: by its number, the place of its id among the keys of the
+// accounts table, and by its id only outside the table. Made by HoldingAccounts::numbered.
+struct NumberedAccount {
+  std::string_view id;
+  size_t place;
+};
 
 // The account each entry of a run's entities is held in, by handle, worked out once per id and
 // kept while the resolver keeps its tables: the resolver answers by id, so new values, new
@@ -33,7 +42,15 @@ class HoldingAccounts {
   // The withdrawal bucket a draw from an account of `type` counts under; cash outside any account.
   static WithdrawalAccountBucket withdrawalBucketOfType(const std::optional<InvestmentAccountType>& type);
   // Where `id` stands among the keys of `accountTypes`; notInTable for none.
-  static size_t placeIn(const OrderedMap<std::string, InvestmentAccountType>& accountTypes, const std::string& id);
+  static size_t placeIn(const OrderedMap<std::string, InvestmentAccountType>& accountTypes, std::string_view id);
+  // Where `account`'s id stands among the keys of `tables.accountTypeById`: found by address for
+  // an account of the tables' snapshot, by id for another.
+  static size_t placeOf(const AccountTables& tables, const InvestmentAccount& account);
+  // `account`, or the account under `id`, by its number in `tables`; an id must outlive the answer.
+  static NumberedAccount numbered(const AccountTables& tables, const InvestmentAccount& account) {
+    return {account.id, placeOf(tables, account)};
+  }
+  static NumberedAccount numbered(const AccountTables& tables, std::string_view id);
 
   // The account of each entry of `entities` by handle, as resolveAccountIdForEntity finds it, and
   // none at a handle the entries do not hold. Valid until the next call, and for the handles of
@@ -61,6 +78,12 @@ class HoldingAccounts {
   // table; notInTable for none.
   size_t accountPlace(EntityHandle handle) const { return known_[handle].accountPlace; }
   size_t idPlace(EntityHandle handle) const { return known_[handle].idPlace; }
+  // Whether the entry is held in `account`, comparing numbers: ids only outside the table.
+  bool isHeldIn(EntityHandle handle, const NumberedAccount& account) const {
+    if (account.place != notInTable) return known_[handle].accountPlace == account.place;
+    const std::optional<std::string>& accountId = known_[handle].accountId;
+    return accountId && *accountId == account.id;
+  }
   // Whether a draw from the entry's account is a tax-deferred distribution, and how a gain a sale
   // realises there is taxed, as isTaxDeferredType and realisedGainTreatmentOfType tell of its type.
   bool isTaxDeferred(EntityHandle handle) const { return known_[handle].taxDeferred; }
