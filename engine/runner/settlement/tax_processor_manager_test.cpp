@@ -1194,6 +1194,8 @@ TEST_F(TaxProcessorTest, PreferredCashPaysFirstAndTaxDeferredCashIsADistribution
 }
 
 TEST_F(TaxProcessorTest, RefundsUnusedWithholdingToPlainCashOrTheIncomePool) {
+  // A run's set-up numbers the pool a refund may open.
+  state.entities.ownNumbering()->addRunMadeIds();
   record(salary(10000));
   manager().recordWithholding(DateTime::utc(2030, 6, 30), 1500);
   holdCash("ira_cash_0", 5000);
