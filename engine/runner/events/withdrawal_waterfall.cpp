@@ -22,8 +22,8 @@
 #include "engine/runner/run/run_context.h"
 #include "engine/runner/run/withdrawal_lists.h"
 #include "engine/runner/setup/financial_plan_runner.h"
+#include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/setup/retirement_withdrawal_gate.h"
-#include "engine/runner/setup/withdrawal_rule_numbers.h"
 #include "engine/runner/state/account_type_treatment.h"
 #include "engine/runner/state/basic_entity_of_type.h"
 #include "engine/runner/state/cash_availability.h"
@@ -292,11 +292,11 @@ class Waterfall {
  private:
   bool gateBypassed() const { return options_.bypassRetirementAgeGate; }
   // Most withdrawals name no id of their rule, so its numbers are found only when one does.
-  const WithdrawalRuleNumbers& numbers() {
-    if (numbers_ == nullptr) numbers_ = run_.setup().withdrawalRuleNumbersFor(rule_);
+  const NumberedWithdrawalRule& numbers() {
+    if (numbers_ == nullptr) numbers_ = run_.setup().numberedWithdrawalRuleFor(rule_);
     if (numbers_ == nullptr) {
-      numbers_ =
-          &madeNumbers_.emplace(WithdrawalRuleNumbers::of(rule_, run_.accounts(), run_.setup().entityHandles().get()));
+      numbers_ = &madeNumbers_.emplace(NumberedWithdrawalRule::of(
+          WithdrawalRuleView::of(rule_), run_.accounts().accountTypeById, run_.setup().entityHandles().get()));
     }
     return *numbers_;
   }
@@ -335,7 +335,7 @@ class Waterfall {
     const std::vector<std::string>& preferred = rule_.preferredCashEntityIds;
     for (size_t i = 0; i < preferred.size(); ++i) {
       if (remaining_ <= tolerance) break;
-      const std::optional<EntityHandle> held = entities_.handleOf(preferred[i], numbers().preferredCash[i]);
+      const std::optional<EntityHandle> held = entities_.handleOf(preferred[i], numbers().preferredCash[i].entity);
       const std::optional<EntityHandle> handle = held ? entities_.cashHandleAt(*held) : std::nullopt;
       if (handle && sight_.sees(*handle)) deductCashEntity(*handle);
     }
@@ -446,7 +446,7 @@ class Waterfall {
       const std::vector<std::string>& orderedIds = std::get<ByAccountOrderWithdrawStrategy>(strategy).orderedIds;
       for (size_t i = 0; i < orderedIds.size(); ++i) {
         const std::string& token = orderedIds[i];
-        const WithdrawalRuleNumbers::OrderedId& numbered = numbers().orderedIds[i];
+        const NumberedWithdrawalId& numbered = numbers().orderedIds[i];
         // The entity an id outside the accounts table names, found now: a withdrawal enters no
         // entry before it has drawn on every target.
         const StrategyTarget target{.accountPlace = numbered.accountPlace,
@@ -665,8 +665,8 @@ class Waterfall {
   const ExpenseWithdrawalPolicy& policy_;
   const WithdrawalRule& rule_;
   // The numbers of the rule's ids once asked for: the set-up's, or made for a rule it does not hold.
-  const WithdrawalRuleNumbers* numbers_ = nullptr;
-  std::optional<WithdrawalRuleNumbers> madeNumbers_;
+  const NumberedWithdrawalRule* numbers_ = nullptr;
+  std::optional<NumberedWithdrawalRule> madeNumbers_;
   const WithdrawalOptions& options_;
   const RetirementWithdrawalGate& gate_;
   RunEntities& entities_;

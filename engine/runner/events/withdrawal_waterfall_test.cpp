@@ -132,8 +132,8 @@ TEST(WithdrawalWaterfallTest, TheSetUpsRuleAndACopyOfItDrawOnTheSameEntries) {
         {.cashAccounts = {cashAccount("first", 1000), cashAccount("second", 1000)}, .policy = policy});
     const WithdrawalRule& setUpRule = runner->setup().withdrawalRuleFor(ExpenseType::livingExpense);
     const WithdrawalRule copy = setUpRule;
-    ASSERT_NE(runner->setup().withdrawalRuleNumbersFor(setUpRule), nullptr);
-    ASSERT_EQ(runner->setup().withdrawalRuleNumbersFor(copy), nullptr);
+    ASSERT_NE(runner->setup().numberedWithdrawalRuleFor(setUpRule), nullptr);
+    ASSERT_EQ(runner->setup().numberedWithdrawalRuleFor(copy), nullptr);
     for (const WithdrawalRule* rule : {&setUpRule, &copy}) {
       RunState state = seededRunState(*runner, false);
       enterById(state.entities, "loose", holding(EntityType::cash, "loose", 300, Frequency::monthly));

@@ -87,6 +87,7 @@ void listStrategyTargets(const WithdrawStrategy& strategy, const NumberedWithdra
   } else {
     addOutsideCash();
     for (const NumberedWithdrawalId& id : ids.orderedIds) {
+      if (id.repeats) continue;
       const std::string& token = *id.id;
       const StrategyTarget target = id.namesAccount()
                                         ? account(id.accountPlace)

@@ -387,7 +387,8 @@ TEST_F(TaxPortfolioFundingTest, ARefundGoesToTheFirstCashThatTakesAPlainDeposit)
   }
 
   RunState onlyRetirementCash;
-  enterById(onlyRetirementCash.entities, "ira_cash", std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash", "IRA cash", 100)));
+  enterById(onlyRetirementCash.entities, "ira_cash",
+            std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash", "IRA cash", 100)));
   policy.setDefaultRule({});
   TaxPortfolioFunding funding(policy, accounts, resolver, gate);
   EXPECT_EQ(funding.refundCash(onlyRetirementCash.entities, kTaxTime), std::nullopt);

@@ -101,11 +101,9 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
       preferredCashHandles_[type].push_back(handles->setUpHandleOf(id));
     }
   }
-  for (size_t type = 0; type < withdrawalRules_.size(); ++type) {
-    withdrawalRuleNumbers_[type] = WithdrawalRuleNumbers::of(withdrawalRules_[type], accounts_, handles.get());
-  }
   if (plan_.rmdWithdrawalRule) {
-    rmdWithdrawalRuleNumbers_ = WithdrawalRuleNumbers::of(*plan_.rmdWithdrawalRule, accounts_, handles.get());
+    numberedRmdWithdrawalRule_ = NumberedWithdrawalRule::of(WithdrawalRuleView::of(*plan_.rmdWithdrawalRule),
+                                                            accounts_.accountTypeById, handles.get());
   }
   for (const AutoInvestmentPtr& rule : plan_.autoInvestments) {
     autoInvestmentRoutes_.push_back(routeAutoInvestment(*rule, autoInvestmentTargets_, accounts_, handles.get()));
@@ -122,11 +120,11 @@ const AutoInvestmentRoute* FinancialPlanRunner::autoInvestmentRouteFor(const Aut
   return nullptr;
 }
 
-const WithdrawalRuleNumbers* FinancialPlanRunner::withdrawalRuleNumbersFor(const WithdrawalRule& rule) const {
+const NumberedWithdrawalRule* FinancialPlanRunner::numberedWithdrawalRuleFor(const WithdrawalRule& rule) const {
   for (size_t type = 0; type < withdrawalRules_.size(); ++type) {
-    if (&withdrawalRules_[type] == &rule) return &withdrawalRuleNumbers_[type];
+    if (&withdrawalRules_[type] == &rule) return &numberedWithdrawalPolicy_->ruleFor(static_cast<ExpenseType>(type));
   }
-  if (plan_.rmdWithdrawalRule.get() == &rule) return &rmdWithdrawalRuleNumbers_;
+  if (plan_.rmdWithdrawalRule.get() == &rule) return &*numberedRmdWithdrawalRule_;
   return nullptr;
 }
 

@@ -20,7 +20,6 @@
 #include "engine/runner/setup/household_lifecycle.h"
 #include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/setup/set_up_incomes.h"
-#include "engine/runner/setup/withdrawal_rule_numbers.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/entity_handles.h"
 #include "engine/runner/state/snapshot_entity_handles.h"
@@ -133,9 +132,9 @@ class FinancialPlanRunner {
   const WithdrawalRule& withdrawalRuleFor(ExpenseType type) const {
     return withdrawalRules_[static_cast<size_t>(type)];
   }
-  // The numbers of the ids of `rule`, one of withdrawalRuleFor's or the plan's minimum-distribution
-  // rule; null for a rule the set-up does not hold.
-  const WithdrawalRuleNumbers* withdrawalRuleNumbersFor(const WithdrawalRule& rule) const;
+  // The numbered ids of `rule`, one of withdrawalRuleFor's or the plan's minimum-distribution rule;
+  // null for a rule the set-up does not hold.
+  const NumberedWithdrawalRule* numberedWithdrawalRuleFor(const WithdrawalRule& rule) const;
   const CalculatorRegistry& calculators() const { return calculators_; }
   // The numbers of every id a run of the set-up meets: the snapshots' entities, in the order a run
   // enters them, the plan's flows, then the entities a run makes. Every run reads these and
@@ -224,8 +223,7 @@ class FinancialPlanRunner {
   std::array<std::vector<SetUpHandle>, incomeTypeNames.names.size()> preferredCashHandles_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
   std::optional<NumberedWithdrawalPolicy> numberedWithdrawalPolicy_;
-  std::array<WithdrawalRuleNumbers, expenseTypeNames.names.size()> withdrawalRuleNumbers_;
-  WithdrawalRuleNumbers rmdWithdrawalRuleNumbers_;
+  std::optional<NumberedWithdrawalRule> numberedRmdWithdrawalRule_;
   FlowAnnualAmounts flowAnnualAmounts_;
   mutable std::once_flag eventScheduleDrained_;
   mutable std::shared_ptr<const CompactEventSchedule> eventSchedule_;

@@ -23,9 +23,9 @@ NumberedWithdrawalRule NumberedWithdrawalRule::of(const WithdrawalRuleView& rule
           rule.withdrawStrategy ? std::get_if<ByAccountOrderWithdrawStrategy>(&*rule.withdrawStrategy) : nullptr) {
     for (const std::string& token : byAccount->orderedIds) {
       const auto same = [&token](const NumberedWithdrawalId& listed) { return *listed.id == token; };
-      if (std::none_of(numberedRule.orderedIds.begin(), numberedRule.orderedIds.end(), same)) {
-        numberedRule.orderedIds.push_back(numbered(token, accountTypes, setUp));
-      }
+      NumberedWithdrawalId id = numbered(token, accountTypes, setUp);
+      id.repeats = std::any_of(numberedRule.orderedIds.begin(), numberedRule.orderedIds.end(), same);
+      numberedRule.orderedIds.push_back(id);
     }
   }
   for (const std::string& id : rule.preferredCashEntityIds) {

@@ -23,12 +23,14 @@ struct NumberedWithdrawalId {
   const std::string* id = nullptr;
   size_t accountPlace = HoldingAccounts::notInTable;
   SetUpHandle entity;
+  // The same id stands earlier in the rule's list: a funding draws on it once.
+  bool repeats = false;
 
   bool namesAccount() const { return accountPlace != HoldingAccounts::notInTable; }
 };
 
-// The ids of one withdrawal rule, numbered: the tokens of a strategy by account order, in order and
-// each once (a repeat draws on nothing the first did not), and the preferred cash ids, in order.
+// The ids of one withdrawal rule, numbered: the tokens of a strategy by account order and the
+// preferred cash ids, each list in the rule's order, a repeat included.
 struct NumberedWithdrawalRule {
   std::vector<NumberedWithdrawalId> orderedIds;
   std::vector<NumberedWithdrawalId> preferredCash;

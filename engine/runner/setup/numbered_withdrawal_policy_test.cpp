@@ -11,10 +11,10 @@
 namespace kestrova::engine {
 namespace {
 
-// A strategy's tokens name accounts by their places and entities by their set-up numbers, each
-// once in the order first named; preferred cash ids keep every entry and always name the entity,
-// also where an account shares the id.
-TEST(NumberedWithdrawalPolicyTest, TokensNameAccountsByPlaceAndEntitiesBySetUpNumberEachOnce) {
+// A strategy's tokens name accounts by their places and entities by their set-up numbers, in the
+// rule's order with a repeat marked; preferred cash ids keep every entry and always name the
+// entity, also where an account shares the id.
+TEST(NumberedWithdrawalPolicyTest, TokensNameAccountsByPlaceAndEntitiesBySetUpNumberRepeatsMarked) {
   OrderedMap<std::string, InvestmentAccountType> accountTypes;
   accountTypes.insertOrAssign("checking", InvestmentAccountType::cash);
   accountTypes.insertOrAssign("brokerage", InvestmentAccountType::taxableInvestment);
@@ -34,6 +34,7 @@ TEST(NumberedWithdrawalPolicyTest, TokensNameAccountsByPlaceAndEntitiesBySetUpNu
     std::string id;
     size_t accountPlace;
     SetUpHandle entity;
+    bool repeats = false;
   };
   const auto check = [](const std::vector<NumberedWithdrawalId>& ids, const std::vector<Expected>& expected) {
     ASSERT_EQ(ids.size(), expected.size());
@@ -42,12 +43,14 @@ TEST(NumberedWithdrawalPolicyTest, TokensNameAccountsByPlaceAndEntitiesBySetUpNu
       EXPECT_EQ(*ids[i].id, expected[i].id);
       EXPECT_EQ(ids[i].accountPlace, expected[i].accountPlace);
       EXPECT_EQ(ids[i].entity, expected[i].entity);
+      EXPECT_EQ(ids[i].repeats, expected[i].repeats);
     }
   };
   const size_t none = HoldingAccounts::notInTable;
   const SetUpHandle checking{setUp.get(), *setUp->find("checking")};
   const SetUpHandle savings{setUp.get(), *setUp->find("savings_cash")};
-  check(rule.orderedIds, {{"brokerage", 1, {}}, {"savings_cash", none, savings}, {"unknown", none, {}}});
+  check(rule.orderedIds,
+        {{"brokerage", 1, {}}, {"savings_cash", none, savings}, {"brokerage", 1, {}, true}, {"unknown", none, {}}});
   check(rule.preferredCash, {{"checking", 0, checking}, {"savings_cash", none, savings}, {"checking", 0, checking}});
   // The ids are the policy's own.
   EXPECT_EQ(rule.preferredCash[0].id, &policy.preferredCashEntityIds[0]);
