@@ -70,8 +70,7 @@ void coverShortfall(RunContext& run, RunState& state, const DateTime& time, doub
 // A draw out of a tax-deferred account: a one-time income of the household, reported as taxable
 // and, unless it moves money into a Roth account, counted toward the year's required minimum of
 // the account, which stands at `accountPlace` among the keys of the run's accounts table.
-void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const EntityPtr& source,
-                                         const std::optional<std::string>& accountId, size_t accountPlace,
+void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const EntityPtr& source, size_t accountPlace,
                                          const DateTime& time, double amount, const SaleBooking& booking) {
   if (amount <= tolerance) return;
   const DistributionLabels& labels = booking.distribution;
@@ -87,8 +86,8 @@ void recordTaxDeferredDistributionIncome(RunContext& run, RunState& state, const
   }
   if (!booking.recordTaxEffects) return;
 
-  const bool early = labels.sourceName == expenseDistributionSource && accountId &&
-                     run.retirementGate().chargesEarlyDistributionTax(*accountId, time);
+  const bool early = labels.sourceName == expenseDistributionSource &&
+                     run.retirementGate().chargesEarlyDistributionTaxAt(accountPlace, time);
   run.taxProcessorManager().consumeFlow(
       {.amount = amount,
        .entityType = EntityType::income,
@@ -138,11 +137,9 @@ void bookRealisedGain(RunContext& run, RunState& state, EntityHandle handle, con
       run.flowBucketSlots().realisedGain(treatment, shortTerm));
 }
 
-// The account a holding is in, by id as resolveAccountIdForEntity finds it and by its place among
-// the keys of the run's accounts table, and how its type (as accountTypeForEntity finds it) taxes
-// a sale.
+// The account a holding is in, as resolveAccountIdForEntity finds it, by its place among the keys
+// of the run's accounts table, and how its type (as accountTypeForEntity finds it) taxes a sale.
 struct HoldingAccount {
-  const std::optional<std::string>& id;
   size_t place;
   bool taxDeferred;
   TaxTreatment realisedGain;
@@ -155,7 +152,7 @@ double bookSale(RunContext& run, RunState& state, EntityHandle handle, const Hol
   const EntityPtr& holding = state.entities.fieldsSource(handle);
   if (sale.proceeds <= 0) return 0;
   if (account.taxDeferred) {
-    recordTaxDeferredDistributionIncome(run, state, holding, account.id, account.place, time, sale.proceeds, booking);
+    recordTaxDeferredDistributionIncome(run, state, holding, account.place, time, sale.proceeds, booking);
   }
   if (booking.retainPeriodDerived && keepsDerivedDetails(state)) {
     state.periodDerived.push_back(stampDerivedEntity(saleCashEntity(holding, sale.proceeds), time, time));
@@ -300,7 +297,9 @@ class Waterfall {
     }
     return *numbers_;
   }
-  bool isAllowed(const std::string& entityId) const { return gateBypassed() || !gate_.blocksEntity(entityId, time_); }
+  bool isAllowed(EntityHandle handle) const {
+    return gateBypassed() || !gate_.blocksEntity(entities_.handles(), handle, time_);
+  }
 
   // The holding's fields; its value is the entries'.
   const BasicEntity& heldAt(EntityHandle handle) const {
@@ -339,7 +338,7 @@ class Waterfall {
       const std::optional<EntityHandle> handle = held ? entities_.cashHandleAt(*held) : std::nullopt;
       if (handle && sight_.sees(*handle)) deductCashEntity(*handle);
     }
-    const auto allowed = [this](const BasicEntity& entity, EntityHandle) { return isAllowed(entity.id); };
+    const auto allowed = [this](const BasicEntity&, EntityHandle handle) { return isAllowed(handle); };
     if (remaining_ > tolerance && rule_.allowUseAllCashProportionally) {
       // Cash that is anybody's to spend goes before cash held inside retirement accounts.
       std::vector<EntityHandle>& plainCash = lists_.cash;
@@ -359,8 +358,8 @@ class Waterfall {
     }
     if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(allowed));
     if (remaining_ > tolerance && !gateBypassed() && gate_.hasLastResortAccounts()) {
-      const auto lastResort = [this](const BasicEntity& entity, EntityHandle) {
-        return gate_.isLastResortEntity(entity.id, time_);
+      const auto lastResort = [this](const BasicEntity&, EntityHandle handle) {
+        return gate_.isLastResortEntity(entities_.handles(), handle, time_);
       };
       if (rule_.allowUseAllCashProportionally) deductCashEntities(cashWhere(lastResort));
       if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(lastResort));
@@ -432,11 +431,10 @@ class Waterfall {
         if (order[bucket] == WithdrawalAccountBucket::cash) addCashOutsideAccounts();
         for (size_t k = lists_.bucketStarts[bucket]; k < lists_.bucketStarts[bucket + 1]; ++k) {
           const size_t place = lists_.bucketedAccounts[k];
-          const std::string& accountId = accountTypes.begin()[static_cast<std::ptrdiff_t>(place)].first;
           const StrategyTarget account{.accountPlace = place};
-          if (!time || !gate_.blocksAccount(accountId, *time)) {
+          if (!time || !gate_.blocksAccountAt(place, *time)) {
             add(account);
-          } else if (gate_.isLastResortAccount(accountId, *time)) {
+          } else if (gate_.isLastResortAccountAt(place, *time)) {
             deferred.push_back(account);
           }
         }
@@ -453,9 +451,9 @@ class Waterfall {
                                     .entity = numbered.accountPlace == HoldingAccounts::notInTable
                                                   ? entities_.handleOf(token, numbered.entity)
                                                   : std::nullopt};
-        if (!time || (!gate_.blocksAccount(token, *time) && !gate_.blocksEntity(token, *time))) {
+        if (!time || !gate_.blocksRuleId(numbered, *time)) {
           add(target);
-        } else if (gate_.isLastResortAccount(token, *time) || gate_.isLastResortEntity(token, *time)) {
+        } else if (gate_.isLastResortRuleId(numbered, *time)) {
           deferred.push_back(target);
         }
       }
@@ -584,8 +582,8 @@ class Waterfall {
 
     recordWithdrawal(handle, take);
     if (accounts_.isTaxDeferred(handle)) {
-      recordTaxDeferredDistributionIncome(run_, state_, entities_.fieldsSource(handle), accounts_.accountId(handle),
-                                          accounts_.accountPlace(handle), time_, take, options_.booking);
+      recordTaxDeferredDistributionIncome(run_, state_, entities_.fieldsSource(handle), accounts_.accountPlace(handle),
+                                          time_, take, options_.booking);
     }
     return take;
   }
@@ -643,8 +641,8 @@ class Waterfall {
           const HoldingSale sale =
               sellFromHolding(state_, handle, time_, amount, isHolding(heldAt(handle).entityType()));
           const double proceeds = bookSale(run_, state_, handle,
-                                           {accounts_.accountId(handle), accounts_.accountPlace(handle),
-                                            accounts_.isTaxDeferred(handle), accounts_.realisedGainTreatment(handle)},
+                                           {accounts_.accountPlace(handle), accounts_.isTaxDeferred(handle),
+                                            accounts_.realisedGainTreatment(handle)},
                                            sale, time_, options_.booking);
           recordWithdrawal(handle, proceeds);
           return proceeds;
@@ -717,10 +715,10 @@ double sellSingleEntity(RunContext& run, RunState& state, EntityHandle holding, 
       sellFromHolding(state, holding, time, amount, isHolding(state.entities.fields(holding).entityType()));
   const HoldingAccounts& accounts =
       run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), run.accounts().accountTypeById);
-  return bookSale(run, state, holding,
-                  {accounts.accountId(holding), accounts.accountPlace(holding), accounts.isTaxDeferred(holding),
-                   accounts.realisedGainTreatment(holding)},
-                  sale, time, booking);
+  return bookSale(
+      run, state, holding,
+      {accounts.accountPlace(holding), accounts.isTaxDeferred(holding), accounts.realisedGainTreatment(holding)}, sale,
+      time, booking);
 }
 
 }  // namespace kestrova::engine

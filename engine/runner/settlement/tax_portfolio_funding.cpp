@@ -75,9 +75,9 @@ void listStrategyTargets(const WithdrawStrategy& strategy, const NumberedWithdra
       size_t place = 0;
       for (const auto& [accountId, type] : accountTypes) {
         if (bucketForAccountType(type) == bucket) {
-          if (!gate.blocksAccount(accountId, time)) {
+          if (!gate.blocksAccountAt(place, time)) {
             add(account(place));
-          } else if (gate.isLastResortAccount(accountId, time)) {
+          } else if (gate.isLastResortAccountAt(place, time)) {
             defer(account(place));
           }
         }
@@ -92,10 +92,9 @@ void listStrategyTargets(const WithdrawStrategy& strategy, const NumberedWithdra
       const StrategyTarget target = id.namesAccount()
                                         ? account(id.accountPlace)
                                         : StrategyTarget{.entity = entities.handleOf(token, id.entity), .named = id};
-      if (!gate.blocksAccount(token, time) && !gate.blocksEntity(token, time)) {
+      if (!gate.blocksRuleId(id, time)) {
         add(target);
-      } else if (gate.isLastResortAccount(token, time) ||
-                 (gate.hasLastResortAccounts() && gate.isLastResortEntity(token, time))) {
+      } else if (gate.isLastResortRuleId(id, time)) {
         defer(target);
       }
     }
@@ -157,7 +156,9 @@ class TaxPortfolioFunding::Call {
       if (remaining_ <= kMoneyTolerance) return;
       deductCashEntity(id, kPreferredCashPayment);
     }
-    const auto allowed = [&](EntityHandle handle) { return !gate().blocksEntity(state_.entities.id(handle), time_); };
+    const auto allowed = [&](EntityHandle handle) {
+      return !gate().blocksEntity(state_.entities.handles(), handle, time_);
+    };
     if (remaining_ > kMoneyTolerance && rule_.allowUseAllCashProportionally) {
       const CashSpendingPartition partition =
           partitionCashForSpending(cashWhere(allowed), state_.entities, funding_.resolver_);
@@ -169,7 +170,7 @@ class TaxPortfolioFunding::Call {
     }
     if (allowLastResort_ && gate().hasLastResortAccounts() && remaining_ > kMoneyTolerance) {
       const auto lastResort = [&](EntityHandle handle) {
-        return gate().isLastResortEntity(state_.entities.id(handle), time_);
+        return gate().isLastResortEntity(state_.entities.handles(), handle, time_);
       };
       if (rule_.allowUseAllCashProportionally) {
         deductCashEntities(cashWhere(lastResort), kLastResortPayment);
@@ -389,8 +390,7 @@ class TaxPortfolioFunding::Call {
   // `entity` is the entry's entity at `handle` as the payment found it.
   void recordTaxDeferredFunding(EntityHandle handle, const EntityPtr& entity, double amount) {
     result_.taxDeferredAmount += amount;
-    const std::string* accountId = accountIdAt(accountPlaceOf(handle, *entity));
-    if (accountId && gate().chargesEarlyDistributionTax(*accountId, time_)) {
+    if (gate().chargesEarlyDistributionTaxAt(accountPlaceOf(handle, *entity), time_)) {
       result_.earlyDistributionAmount += amount;
     }
     if (!periodDerived_) return;

@@ -1,6 +1,9 @@
 #include "engine/runner/setup/retirement_withdrawal_gate.h"
 
+#include <algorithm>
 #include <limits>
+
+#include "engine/runner/state/holding_accounts.h"
 
 namespace kestrova::engine {
 
@@ -33,9 +36,12 @@ RetirementWithdrawalGate::RetirementWithdrawalGate(const AccountTables& accounts
   for (const UserProfile& user : users) penaltyFreeDateByUserId_.insert_or_assign(user.id, penaltyFreeDate(user));
   if (mode == EarlyRetirementWithdrawalMode::penaltyFree) return;
   const bool lastResort = mode == EarlyRetirementWithdrawalMode::preTaxWithPenalty;
+  gatedAccounts_.resize(accounts_.accountTypeById.size());
+  size_t place = 0;
   for (const auto& [accountId, type] : accounts_.accountTypeById) {
+    GatedAccount& account = gatedAccounts_[place++];
     if (!isRetirementAccountType(type)) continue;
-    GatedAccount& account = gatedAccountById_[accountId];
+    account.underGate = true;
     if (!lastResort) continue;
     for (const PreTaxRole& role : preTaxRoles) {
       if (role.type != type) continue;
@@ -44,6 +50,8 @@ RetirementWithdrawalGate::RetirementWithdrawalGate(const AccountTables& accounts
       hasLastResortAccounts_ = true;
     }
   }
+  const auto gated = [](const GatedAccount& account) { return account.underGate; };
+  if (std::none_of(gatedAccounts_.begin(), gatedAccounts_.end(), gated)) gatedAccounts_.clear();
   workOutBlockedUntil();
 }
 
@@ -59,41 +67,74 @@ DateTime RetirementWithdrawalGate::penaltyFreeDate(const UserProfile& user) {
   return DateTime::utc(year, month, 1);
 }
 
-bool RetirementWithdrawalGate::blocksAccount(const std::string& accountId, const DateTime& instant) const {
+bool RetirementWithdrawalGate::blocksAccountAt(size_t place, const DateTime& instant) const {
   if (!mayBlockAt(instant)) return false;
-  const GatedAccount* account = gatedAccount(accountId);
+  const GatedAccount* account = gatedAccount(place);
   return account != nullptr && account->blocks(instant);
 }
 
-bool RetirementWithdrawalGate::blocksEntity(const std::string& entityId, const DateTime& instant) const {
+bool RetirementWithdrawalGate::isLastResortAccountAt(size_t place, const DateTime& instant) const {
   if (!mayBlockAt(instant)) return false;
-  const std::string* accountId = accounts_.accountIdByEntityId.find(entityId);
-  return accountId != nullptr && blocksAccount(*accountId, instant);
-}
-
-bool RetirementWithdrawalGate::isLastResortAccount(const std::string& accountId, const DateTime& instant) const {
-  if (!mayBlockAt(instant)) return false;
-  const GatedAccount* account = gatedAccount(accountId);
+  const GatedAccount* account = gatedAccount(place);
   return account != nullptr && account->lastResort && account->blocks(instant);
 }
 
-bool RetirementWithdrawalGate::isLastResortEntity(const std::string& entityId, const DateTime& instant) const {
+bool RetirementWithdrawalGate::chargesEarlyDistributionTaxAt(size_t place, const DateTime& instant) const {
+  if (!mayBlockAt(instant)) return false;
+  const GatedAccount* account = gatedAccount(place);
+  return account != nullptr && account->chargesEarlyDistributionTax && account->blocks(instant);
+}
+
+bool RetirementWithdrawalGate::blocksEntity(const EntityHandles& numbering, EntityHandle handle,
+                                            const DateTime& instant) const {
+  if (!mayBlockAt(instant)) return false;
+  return blocksAccountAt(heldInPlace(numbering, handle), instant);
+}
+
+bool RetirementWithdrawalGate::isLastResortEntity(const EntityHandles& numbering, EntityHandle handle,
+                                                  const DateTime& instant) const {
   if (!hasLastResortAccounts_ || !mayBlockAt(instant)) return false;
-  const std::string* accountId = accounts_.accountIdByEntityId.find(entityId);
-  return accountId != nullptr && isLastResortAccount(*accountId, instant);
+  return isLastResortAccountAt(heldInPlace(numbering, handle), instant);
+}
+
+bool RetirementWithdrawalGate::blocksRuleId(const NumberedWithdrawalId& id, const DateTime& instant) const {
+  if (!mayBlockAt(instant)) return false;
+  if (blocksAccountAt(id.accountPlace, instant)) return true;
+  return id.entity.setUp ? blocksEntity(*id.entity.setUp, id.entity.handle, instant) : blocksEntity(*id.id, instant);
+}
+
+bool RetirementWithdrawalGate::isLastResortRuleId(const NumberedWithdrawalId& id, const DateTime& instant) const {
+  if (!mayBlockAt(instant)) return false;
+  if (isLastResortAccountAt(id.accountPlace, instant)) return true;
+  return id.entity.setUp ? isLastResortEntity(*id.entity.setUp, id.entity.handle, instant)
+                         : isLastResortEntity(*id.id, instant);
+}
+
+bool RetirementWithdrawalGate::blocksAccount(const std::string& accountId, const DateTime& instant) const {
+  return mayBlockAt(instant) && blocksAccountAt(placeOf(accountId), instant);
+}
+
+bool RetirementWithdrawalGate::blocksEntity(const std::string& entityId, const DateTime& instant) const {
+  return mayBlockAt(instant) && blocksAccountAt(heldInPlace(entityId), instant);
+}
+
+bool RetirementWithdrawalGate::isLastResortAccount(const std::string& accountId, const DateTime& instant) const {
+  return mayBlockAt(instant) && isLastResortAccountAt(placeOf(accountId), instant);
+}
+
+bool RetirementWithdrawalGate::isLastResortEntity(const std::string& entityId, const DateTime& instant) const {
+  return hasLastResortAccounts_ && mayBlockAt(instant) && isLastResortAccountAt(heldInPlace(entityId), instant);
 }
 
 bool RetirementWithdrawalGate::chargesEarlyDistributionTax(const std::string& accountId,
                                                            const DateTime& instant) const {
-  if (!mayBlockAt(instant)) return false;
-  const GatedAccount* account = gatedAccount(accountId);
-  return account != nullptr && account->chargesEarlyDistributionTax && account->blocks(instant);
+  return mayBlockAt(instant) && chargesEarlyDistributionTaxAt(placeOf(accountId), instant);
 }
 
 RetirementWithdrawalGate::AnswerSpan RetirementWithdrawalGate::answersAround(const DateTime& instant) const {
   if (ownershipRevision_ != ownership_.revision()) workOutBlockedUntil();
   AnswerSpan span{.ownershipRevision = ownershipRevision_};
-  for (const auto& [accountId, account] : gatedAccountById_) {
+  for (const GatedAccount& account : gatedAccounts_) {
     if (!account.blockedUntil) continue;
     const DateTime& opens = *account.blockedUntil;
     if (instant.isBefore(opens)) {
@@ -105,16 +146,37 @@ RetirementWithdrawalGate::AnswerSpan RetirementWithdrawalGate::answersAround(con
   return span;
 }
 
-const RetirementWithdrawalGate::GatedAccount* RetirementWithdrawalGate::gatedAccount(
-    const std::string& accountId) const {
-  if (gatedAccountById_.empty()) return nullptr;
+const RetirementWithdrawalGate::GatedAccount* RetirementWithdrawalGate::gatedAccount(size_t place) const {
+  if (place >= gatedAccounts_.size()) return nullptr;
   if (ownershipRevision_ != ownership_.revision()) workOutBlockedUntil();
-  const auto account = gatedAccountById_.find(accountId);
-  return account == gatedAccountById_.end() ? nullptr : &account->second;
+  const GatedAccount& account = gatedAccounts_[place];
+  return account.underGate ? &account : nullptr;
+}
+
+size_t RetirementWithdrawalGate::heldInPlace(const EntityHandles& numbering, EntityHandle handle) const {
+  // A holding entered, or entered again in another account, gives its id a new key revision.
+  const uint64_t keyRevision = accounts_.accountIdByEntityId.keyRevision();
+  if (heldInNumbering_ != &numbering || heldInKeyRevision_ != keyRevision) {
+    heldInPlaceByHandle_.assign(numbering.size(), notWorkedOut);
+    heldInNumbering_ = &numbering;
+    heldInKeyRevision_ = keyRevision;
+  }
+  size_t& place = heldInPlaceByHandle_[handle];
+  if (place == notWorkedOut) place = heldInPlace(numbering.id(handle));
+  return place;
+}
+
+size_t RetirementWithdrawalGate::heldInPlace(const std::string& entityId) const {
+  const std::string* accountId = accounts_.accountIdByEntityId.find(entityId);
+  return accountId == nullptr ? HoldingAccounts::notInTable : placeOf(*accountId);
+}
+
+size_t RetirementWithdrawalGate::placeOf(const std::string& accountId) const {
+  return HoldingAccounts::placeIn(accounts_.accountTypeById, accountId);
 }
 
 bool RetirementWithdrawalGate::mayBlockAt(const DateTime& instant) const {
-  if (gatedAccountById_.empty()) return false;
+  if (gatedAccounts_.empty()) return false;
   if (ownershipRevision_ != ownership_.revision()) workOutBlockedUntil();
   return lastOpening_ && instant.isBefore(*lastOpening_);
 }
@@ -122,8 +184,11 @@ bool RetirementWithdrawalGate::mayBlockAt(const DateTime& instant) const {
 void RetirementWithdrawalGate::workOutBlockedUntil() const {
   // The account opens with the first of its owners to reach the penalty-free date.
   lastOpening_.reset();
-  for (auto& [accountId, account] : gatedAccountById_) {
+  for (size_t place = 0; place < gatedAccounts_.size(); ++place) {
+    GatedAccount& account = gatedAccounts_[place];
     account.blockedUntil.reset();
+    if (!account.underGate) continue;
+    const std::string& accountId = accounts_.accountTypeById.begin()[static_cast<std::ptrdiff_t>(place)].first;
     const AccountOwnership::OwnerIds* owners = ownership_.ownerIdsById().find(accountId);
     if (owners == nullptr) continue;
     for (const std::string& ownerId : *owners) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,7 +10,9 @@
 #include "engine/base/date_time.h"
 #include "engine/plan/early_retirement_withdrawal_mode.h"
 #include "engine/runner/setup/account_ownership.h"
+#include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/state/account_tables.h"
+#include "engine/runner/state/entity_handles.h"
 #include "engine/state/user_profile.h"
 
 namespace kestrova::engine {
@@ -27,14 +30,29 @@ class RetirementWithdrawalGate {
   static DateTime penaltyFreeDate(const UserProfile& user);
 
   // A retirement account whose owners are all household members before their penalty-free
-  // dates at `instant`. A joint account opens with its first owner to reach the date.
-  bool blocksAccount(const std::string& accountId, const DateTime& instant) const;
-  // blocksAccount for the account the entity is held in; false for an entity of no account.
-  bool blocksEntity(const std::string& entityId, const DateTime& instant) const;
+  // dates at `instant`. A joint account opens with its first owner to reach the date. The account
+  // stands at `place` among the keys of the accounts table; none at HoldingAccounts::notInTable.
+  bool blocksAccountAt(size_t place, const DateTime& instant) const;
   // A pre-tax account that may only be drawn once nothing else is left, while it is blocked.
+  bool isLastResortAccountAt(size_t place, const DateTime& instant) const;
+  // A draw from the account at `instant` owes the early-distribution tax.
+  bool chargesEarlyDistributionTaxAt(size_t place, const DateTime& instant) const;
+  // The same for the account the entity under `handle` of `numbering` is held in, as the tables
+  // enter it by the entity's id; false for an entity of no account. The id is read the first time
+  // a handle is asked of, and again only once a holding is entered.
+  bool blocksEntity(const EntityHandles& numbering, EntityHandle handle, const DateTime& instant) const;
+  bool isLastResortEntity(const EntityHandles& numbering, EntityHandle handle, const DateTime& instant) const;
+
+  // A withdrawal rule's id: blocked, or last resort, as the account it names or the account the
+  // entity it names is held in.
+  bool blocksRuleId(const NumberedWithdrawalId& id, const DateTime& instant) const;
+  bool isLastResortRuleId(const NumberedWithdrawalId& id, const DateTime& instant) const;
+
+  // The same by id, for an id no numbering knows.
+  bool blocksAccount(const std::string& accountId, const DateTime& instant) const;
+  bool blocksEntity(const std::string& entityId, const DateTime& instant) const;
   bool isLastResortAccount(const std::string& accountId, const DateTime& instant) const;
   bool isLastResortEntity(const std::string& entityId, const DateTime& instant) const;
-  // A draw from the account at `instant` owes the early-distribution tax.
   bool chargesEarlyDistributionTax(const std::string& accountId, const DateTime& instant) const;
   bool hasLastResortAccounts() const { return hasLastResortAccounts_; }
 
@@ -55,8 +73,12 @@ class RetirementWithdrawalGate {
   uint64_t ownershipRevision() const { return ownership_.revision(); }
 
  private:
-  // A retirement account under the gate: its role by type, and the instant its owners open it.
+  // A held-in place not yet read from the tables.
+  static constexpr size_t notWorkedOut = HoldingAccounts::notInTable - 1;
+
+  // An account of the table, by place: under the gate when a retirement account.
   struct GatedAccount {
+    bool underGate = false;
     bool lastResort = false;
     bool chargesEarlyDistributionTax = false;
     // Blocked before this instant; never blocked without one (no owners, or one who is not a
@@ -67,7 +89,11 @@ class RetirementWithdrawalGate {
   };
 
   // The account's entry when it is under the gate, with its owners as they are now.
-  const GatedAccount* gatedAccount(const std::string& accountId) const;
+  const GatedAccount* gatedAccount(size_t place) const;
+  // Where the account the tables give for the entity's id stands among the accounts; notInTable for none.
+  size_t heldInPlace(const EntityHandles& numbering, EntityHandle handle) const;
+  size_t heldInPlace(const std::string& entityId) const;
+  size_t placeOf(const std::string& accountId) const;
   // Whether any account is blocked at `instant`: once the last one opens, no answer needs a look-up.
   bool mayBlockAt(const DateTime& instant) const;
   void workOutBlockedUntil() const;
@@ -75,8 +101,12 @@ class RetirementWithdrawalGate {
   const AccountTables& accounts_;
   const AccountOwnership& ownership_;
   std::unordered_map<std::string, DateTime> penaltyFreeDateByUserId_;
-  // Empty when the gate is open.
-  mutable std::unordered_map<std::string, GatedAccount> gatedAccountById_;
+  // By place among the keys of the accounts table; empty when the gate is open.
+  mutable std::vector<GatedAccount> gatedAccounts_;
+  // By handle of one numbering, worked out as asked, for the holdings the tables held at a key revision.
+  mutable std::vector<size_t> heldInPlaceByHandle_;
+  mutable const EntityHandles* heldInNumbering_ = nullptr;
+  mutable uint64_t heldInKeyRevision_ = 0;
   bool hasLastResortAccounts_ = false;
   // The latest blockedUntil of the accounts; none when no account is ever blocked.
   mutable std::optional<DateTime> lastOpening_;

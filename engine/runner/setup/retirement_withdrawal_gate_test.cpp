@@ -12,6 +12,8 @@
 #include "engine/plan/early_retirement_withdrawal_mode.h"
 #include "engine/plan/plan_milestones.h"
 #include "engine/runner/setup/household_lifecycle.h"
+#include "engine/runner/setup/run_accounts.h"
+#include "engine/runner/state/holding_accounts.h"
 #include "engine/state/investment_summary_account.h"
 #include "engine/state/user_account_context.h"
 
@@ -107,6 +109,11 @@ TEST(RetirementWithdrawalGateTest, EachModeBlocksDefersAndChargesByAccountType) 
   std::vector<TestAccount> accounts;
   for (const Row& row : rows) accounts.push_back({std::string(jsonName(row.type)), row.type, {"fifty"}});
   const DateTime at = DateTime::utc(2025, 6, 1);
+  // The holdings numbered in the reverse of the accounts' order, so that a handle is not a place.
+  EntityHandles numbering;
+  numbering.addId("held_nowhere");
+  for (auto row = std::rbegin(rows); row != std::rend(rows); ++row)
+    numbering.addId(std::string(jsonName(row->type)) + "_stock");
 
   for (const auto mode : {EarlyRetirementWithdrawalMode::blocked, EarlyRetirementWithdrawalMode::preTaxWithPenalty,
                           EarlyRetirementWithdrawalMode::penaltyFree}) {
@@ -115,15 +122,25 @@ TEST(RetirementWithdrawalGateTest, EachModeBlocksDefersAndChargesByAccountType) 
     const bool gateOn = mode != EarlyRetirementWithdrawalMode::penaltyFree;
     const bool lastResortMode = mode == EarlyRetirementWithdrawalMode::preTaxWithPenalty;
     EXPECT_EQ(gate.hasLastResortAccounts(), lastResortMode) << textForm(mode);
-    for (const Row& row : rows) {
+    for (size_t place = 0; place < std::size(rows); ++place) {
+      const Row& row = rows[place];
       SCOPED_TRACE(textForm(mode) + " " + textForm(row.type));
       const std::string id(jsonName(row.type));
+      const EntityHandle holding = numbering.require(id + "_stock");
       EXPECT_EQ(gate.blocksAccount(id, at), gateOn && row.retirement);
       EXPECT_EQ(gate.blocksEntity(id + "_stock", at), gateOn && row.retirement);
       EXPECT_EQ(gate.isLastResortAccount(id, at), lastResortMode && row.preTaxLastResort);
       EXPECT_EQ(gate.isLastResortEntity(id + "_stock", at), lastResortMode && row.preTaxLastResort);
       EXPECT_EQ(gate.chargesEarlyDistributionTax(id, at), lastResortMode && row.chargesEarlyTax);
+      // By number: the account by its place in the table, the holding by its handle.
+      EXPECT_EQ(gate.blocksAccountAt(place, at), gateOn && row.retirement);
+      EXPECT_EQ(gate.blocksEntity(numbering, holding, at), gateOn && row.retirement);
+      EXPECT_EQ(gate.isLastResortAccountAt(place, at), lastResortMode && row.preTaxLastResort);
+      EXPECT_EQ(gate.isLastResortEntity(numbering, holding, at), lastResortMode && row.preTaxLastResort);
+      EXPECT_EQ(gate.chargesEarlyDistributionTaxAt(place, at), lastResortMode && row.chargesEarlyTax);
     }
+    EXPECT_FALSE(gate.blocksAccountAt(HoldingAccounts::notInTable, at));
+    EXPECT_FALSE(gate.blocksEntity(numbering, numbering.require("held_nowhere"), at));
   }
 }
 
@@ -277,6 +294,71 @@ TEST(RetirementWithdrawalGateTest, JointAccountOpensWithTheEarlierOwnerUntilThat
     EXPECT_FALSE(gate.blocksAccount("joint", bOpens));
     EXPECT_FALSE(gate.chargesEarlyDistributionTax("joint", bOpens));
   }
+}
+
+// A rule's id names an account by its place, else an entity by its handle or, unnumbered, by its id.
+TEST(RetirementWithdrawalGateTest, RuleIdIsGatedAsTheAccountOrTheHoldingItNames) {
+  const GateFixture fixture({{"roth", T::rothIRA, {"u"}}, {"ira", T::traditionalIRA, {"u"}}},
+                            EarlyRetirementWithdrawalMode::preTaxWithPenalty, {member("u", 1980)});
+  const RetirementWithdrawalGate& gate = fixture.gate();
+  EntityHandles numbering;
+  numbering.addId("roth_stock");
+  numbering.addId("ira_stock");
+  const std::string roth = "roth";
+  const std::string ira = "ira";
+  const std::string iraStock = "ira_stock";
+  const std::string nothing = "nothing";
+  const struct {
+    const char* name;
+    NumberedWithdrawalId id;
+    bool blocked;
+    bool lastResort;
+  } cases[] = {
+      {"a Roth account", {.id = &roth, .accountPlace = 0}, true, false},
+      {"a pre-tax account", {.id = &ira, .accountPlace = 1}, true, true},
+      {"a numbered holding", {.id = &iraStock, .entity = numbering.setUpHandleOf(iraStock)}, true, true},
+      {"an unnumbered holding", {.id = &iraStock}, true, true},
+      {"an id of nothing", {.id = &nothing}, false, false},
+  };
+  const DateTime at = DateTime::utc(2030, 1, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(gate.blocksRuleId(c.id, at), c.blocked);
+    EXPECT_EQ(gate.isLastResortRuleId(c.id, at), c.lastResort);
+    // Open at 59 and a half: 2039-07-01.
+    EXPECT_FALSE(gate.blocksRuleId(c.id, DateTime::utc(2039, 7, 1)));
+  }
+}
+
+// A holding the run makes is asked of by handle before and after it is entered in an account.
+TEST(RetirementWithdrawalGateTest, HoldingEnteredDuringARunIsGatedByItsNewAccount) {
+  AccountTables setUp;
+  setUp.accountTypeById.insertOrAssign("ira", T::traditionalIRA);
+  setUp.accountTypeById.insertOrAssign("brokerage", T::taxableInvestment);
+  const auto account = [](const std::string& id, T type) {
+    return std::make_shared<InvestmentSummaryAccount>(InvestmentSummaryAccountParams{
+        .type = type,
+        .allocation = EntityAllocation({{EntityType::stock, 1.0}}),
+        .id = id,
+        .name = id,
+        .ownerIds = {"u"},
+    });
+  };
+  RunAccounts run(
+      setUp, AccountOwnership({}, {account("ira", T::traditionalIRA), account("brokerage", T::taxableInvestment)}));
+  const RetirementWithdrawalGate gate(run.tables(), run.ownership(), EarlyRetirementWithdrawalMode::blocked,
+                                      {member("u", 1980)});
+  EntityHandles numbering;
+  const EntityHandle payout = numbering.addId("payout_cash");
+  const DateTime at = DateTime::utc(2030, 1, 1);
+
+  EXPECT_FALSE(gate.blocksEntity(numbering, payout, at));
+  run.registerRuntimeHolding("payout_cash", "ira");
+  EXPECT_TRUE(gate.blocksEntity(numbering, payout, at));
+  run.registerRuntimeHolding("payout_cash", "brokerage");
+  EXPECT_FALSE(gate.blocksEntity(numbering, payout, at));
+  run.registerRuntimeHolding("payout_cash", "ira");
+  EXPECT_TRUE(gate.blocksEntity(numbering, payout, at));
 }
 
 }  // namespace

@@ -10,6 +10,10 @@ RunAccounts::RunAccounts(const AccountTables& setUpTables, AccountOwnership owne
       ownership_(std::move(ownership)) {}
 
 void RunAccounts::registerRuntimeHolding(const std::string& entityId, const std::string& accountId) {
+  // Entered again under another account, the id gets a new key revision, which tells whoever
+  // remembers where the tables hold it.
+  const std::string* known = tables_.accountIdByEntityId.find(entityId);
+  if (known != nullptr && *known != accountId) tables_.accountIdByEntityId.erase(entityId);
   tables_.accountIdByEntityId.insertOrAssign(entityId, accountId);
   resolver_.registerEntityAccount(entityId, accountId);
 }
