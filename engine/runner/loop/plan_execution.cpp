@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <string_view>
 #include <utility>
 
@@ -361,7 +362,7 @@ void PlanExecution::accruePendingContributions(const Income& income, double netD
 
 void PlanExecution::processAutoInvestment(const AutoInvestmentEvent& event) {
   double requested = 0.0;
-  AutoInvestmentContext* context = autoInvestmentContexts_.find(event.investment->id);
+  AutoInvestmentContext* context = autoInvestmentContextOf(*event.investment);
   const auto* byPercentage = dynCast<IncomePercentageAutoInvestment>(event.investment.get());
   if (const auto* fixed = dynCast<FixedAmountAutoInvestment>(event.investment.get())) {
     requested = fixedAutoInvestmentRequestedAmount(context_, *fixed, event.settledUntil(), event.windowStart);
@@ -372,6 +373,14 @@ void PlanExecution::processAutoInvestment(const AutoInvestmentEvent& event) {
   if (byPercentage != nullptr && context != nullptr && overflow + target > 0) {
     context->pendingContribution = std::max(0.0, context->pendingContribution - (overflow + target));
   }
+}
+
+AutoInvestmentContext* PlanExecution::autoInvestmentContextOf(const AutoInvestment& rule) {
+  // The plan's own rules carry their context's place from the set-up; any other is found by id.
+  const AutoInvestmentRoute* route = runner_.autoInvestmentRouteFor(rule);
+  if (route == nullptr) return autoInvestmentContexts_.find(rule.id);
+  if (!route->contextPlace) return nullptr;
+  return &(autoInvestmentContexts_.begin() + static_cast<std::ptrdiff_t>(*route->contextPlace))->second;
 }
 
 void PlanExecution::processTax(const TaxEvent& event) {

@@ -94,6 +94,8 @@ class PlanExecution {
   // processCheckPoint for any other entity, which it values as a holding.
   void processHoldingCheckPoint(const CheckPointEvent& event);
   void processAutoInvestment(const AutoInvestmentEvent& event);
+  // The income-percentage context the rule's id names; null when none does.
+  AutoInvestmentContext* autoInvestmentContextOf(const AutoInvestment& rule);
   void processTax(const TaxEvent& event);
   void terminateDueToInsufficientFunds(const DateTime& time);
   void accruePendingContributions(const Income& income, double netDeposit);

@@ -308,6 +308,32 @@ TEST(PlanExecutionTest, IncomeSetsAsideItsPercentageForAutomaticInvestmentEvenBe
   EXPECT_NEAR(execution->autoInvestmentContexts().at("half-percent").pendingContribution, 15.0, 1e-9);
 }
 
+TEST(PlanExecutionTest, AnInvestmentDrawsOnlyOnWhatWasSetAsideForIt) {
+  // A fixed-amount rule comes first, so the percentage rules' places among the plan's rules are
+  // not their places among what incomes set aside. January's salary of 3,000 sets aside 300 for
+  // "tenth" (invested from February) and 1,500 for "half" (invested from next year).
+  Json sections = Json::parse(R"({
+    "incomes": [{"id": "salary", "name": "Salary", "type": "salary", "annualAmount": 36000.0, "frequency": "monthly",
+                 "endDate": "2030-01-31T00:00:00Z"}],
+    "autoInvestments": [
+      {"id": "fixed", "name": "Fixed", "strategy": "fixedAmount", "sourceCashEntityId": "checking_cash",
+       "targetInvestmentAccountId": "brokerage", "frequency": "monthly", "amount": 100.0,
+       "startDate": "2031-06-01T00:00:00Z"},
+      {"id": "tenth", "name": "Tenth", "strategy": "incomePercentage", "sourceCashEntityId": "checking_cash",
+       "targetInvestmentAccountId": "brokerage", "frequency": "monthly", "incomePercentage": 0.10,
+       "startDate": "2030-02-01T00:00:00Z"},
+      {"id": "half", "name": "Half", "strategy": "incomePercentage", "sourceCashEntityId": "checking_cash",
+       "targetInvestmentAccountId": "brokerage", "frequency": "monthly", "incomePercentage": 0.5,
+       "startDate": "2031-06-01T00:00:00Z"}]})");
+  FinancialPlanRunner runner(planOf(2030, 2030, sections),
+                             stateOf(testing::investedHousehold, DateTime::utc(2030, 1, 1)), {}, std::nullopt,
+                             std::nullopt);
+  const auto execution = runner.createExecution(detailed());
+  execution->processAll();
+  EXPECT_NEAR(execution->autoInvestmentContexts().at("tenth").pendingContribution, 0.0, 1e-9);
+  EXPECT_NEAR(execution->autoInvestmentContexts().at("half").pendingContribution, 1500.0, 1e-9);
+}
+
 TEST(PlanExecutionTest, StartingBeforeTodayResetsBalancesToTodaysState) {
   // The past part of the year is replayed, then the balances are today's again.
   const DateTime today = DateTime::utc(2030, 7, 1);

@@ -13,4 +13,14 @@ OrderedMap<std::string, AutoInvestmentContext> freshAutoInvestmentContexts(const
   return contexts;
 }
 
+std::optional<size_t> autoInvestmentContextPlace(const OrderedMap<std::string, AutoInvestmentContext>& contexts,
+                                                 const std::string& id) {
+  size_t place = 0;
+  for (const auto& [contextId, context] : contexts) {
+    if (contextId == id) return place;
+    ++place;
+  }
+  return std::nullopt;
+}
+
 }  // namespace kestrova::engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "engine/plan/auto_investment.h"
@@ -12,12 +14,15 @@ namespace kestrova::engine {
 
 // What an automatic investment's ids name, found once: the target account's purchase targets
 // (null for an account without holdings), the source cash's number and the target account (null
-// for an unknown one), whose kind and owners decide whether its contributions are limited.
+// for an unknown one), whose kind and owners decide whether its contributions are limited, and
+// the place of the context its id names among a run's fresh income-percentage contexts (none
+// when no context has the id).
 struct AutoInvestmentRoute {
   const AutoInvestment* rule = nullptr;
   const std::vector<AutoInvestmentTarget>* targets = nullptr;
   SetUpHandle source;
   const InvestmentAccount* targetAccount = nullptr;
+  std::optional<size_t> contextPlace;
 };
 
 // Routes `rule` through the set-up's targets and accounts; `handles` numbers the source when it

@@ -8,6 +8,7 @@
 #include "engine/plan/anchor_resolution.h"
 #include "engine/plan/cash_policy_registry.h"
 #include "engine/runner/schedule/period_back_off.h"
+#include "engine/runner/setup/auto_investment_contexts.h"
 #include "engine/tax/retirement_contribution_limit_source.h"
 #include "engine/tax/simple_flat_tax_calculator.h"
 #include "engine/tax/tax_code_text.h"
@@ -105,8 +106,10 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
     numberedRmdWithdrawalRule_ = NumberedWithdrawalRule::of(WithdrawalRuleView::of(*plan_.rmdWithdrawalRule),
                                                             accounts_.accountTypeById, handles.get());
   }
+  const OrderedMap<std::string, AutoInvestmentContext> contexts = freshAutoInvestmentContexts(plan_);
   for (const AutoInvestmentPtr& rule : plan_.autoInvestments) {
     autoInvestmentRoutes_.push_back(routeAutoInvestment(*rule, autoInvestmentTargets_, accounts_, handles.get()));
+    autoInvestmentRoutes_.back().contextPlace = autoInvestmentContextPlace(contexts, rule->id);
   }
   setUpIncomes_ = SetUpIncomes(*handles, effectiveIncomes_, *householdLifecycle_);
   numberedWithdrawalPolicy_.emplace(withdrawalPolicy(), accounts_.accountTypeById, handles.get());
