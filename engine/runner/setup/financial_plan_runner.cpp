@@ -87,7 +87,6 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
     snapshotCashHandles_.push_back(handles->setUpHandleOf(id));
     cashPolicyValuedHandles_.push_back(handles->require(id));
   }
-  if (cashPolicy.cashEntityId) cashPolicyCashHandle_ = handles->setUpHandleOf(*cashPolicy.cashEntityId);
   for (auto& [accountId, targets] : autoInvestmentTargets_) {
     for (AutoInvestmentTarget& target : targets) {
       target.setUpHandle = handles->setUpHandleOf(target.targetEntityId);
@@ -98,6 +97,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
     }
   }
   autoInvestmentTargetsByPlace_ = autoInvestmentTargetsByPlace(autoInvestmentTargets_, accounts_.accountTypeById);
+  numberedCashPolicy_ = NumberedCashPolicy::of(cashPolicy, accounts_, autoInvestmentTargets_, *handles);
   for (size_t type = 0; type < depositRules_.size(); ++type) {
     for (const std::string& id : depositRules_[type].preferredCashEntityIds) {
       preferredCashHandles_[type].push_back(handles->setUpHandleOf(id));

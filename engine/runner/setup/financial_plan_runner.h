@@ -18,6 +18,7 @@
 #include "engine/runner/setup/calculator_registry.h"
 #include "engine/runner/setup/flow_annual_amounts.h"
 #include "engine/runner/setup/household_lifecycle.h"
+#include "engine/runner/setup/numbered_cash_policy.h"
 #include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/setup/roth_conversion_route.h"
 #include "engine/runner/setup/set_up_incomes.h"
@@ -161,8 +162,8 @@ class FinancialPlanRunner {
   const CashPolicyImplementation& cashPolicyImplementation() const { return *cashPolicyImplementation_; }
   bool cashPolicyActive() const { return cashPolicyActive_; }
   bool cashPolicyRequiresSettlement() const { return cashPolicyRequiresSettlement_; }
-  // The number of the cash entry the cash policy restores into and invests from.
-  const SetUpHandle& cashPolicyCashHandle() const { return cashPolicyCashHandle_; }
+  // The cash policy's cash and accounts, numbered over entityHandles() and accounts().
+  const NumberedCashPolicy& numberedCashPolicy() const { return numberedCashPolicy_; }
 
   // The calculator of the run's tax years unless a year asks for its own: the preset one, the
   // rule-pack calculator of a household in the United States, else the flat one.
@@ -229,7 +230,7 @@ class FinancialPlanRunner {
   SetUpIncomes setUpIncomes_;
   std::vector<SetUpHandle> snapshotCashHandles_;
   std::vector<EntityHandle> cashPolicyValuedHandles_;
-  SetUpHandle cashPolicyCashHandle_;
+  NumberedCashPolicy numberedCashPolicy_;
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
   std::array<std::vector<SetUpHandle>, incomeTypeNames.names.size()> preferredCashHandles_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;
