@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "engine/base/enum_names.h"
 #include "engine/plan/cash_management_policy.h"
@@ -35,7 +34,7 @@ struct CashPolicyContext {
   double reservedCash = 0;
 };
 
-// How far cash is outside the policy's band, with the policy's own routing values.
+// How far cash is outside the policy's band, and what the policy does about it.
 struct CashPolicyEvaluation {
   std::optional<double> effectiveMinimum;
   std::optional<double> effectiveMaximum;
@@ -44,9 +43,6 @@ struct CashPolicyEvaluation {
   double restoreTarget = 0;
   CashShortfallAction shortfallAction = CashShortfallAction::retainIncome;
   CashSurplusAction surplusAction = CashSurplusAction::doNothing;
-  std::vector<std::string> sellAccountIds;
-  std::optional<std::string> cashEntityId;
-  std::optional<std::string> investmentAccountId;
   bool strictMinimum = false;
 
   bool operator==(const CashPolicyEvaluation&) const = default;

@@ -75,9 +75,6 @@ CashPolicyEvaluation CashRangePolicyImplementation::evaluate(const CashManagemen
   }
   evaluation.shortfallAction = policy.shortfallAction;
   evaluation.surplusAction = policy.surplusAction;
-  evaluation.sellAccountIds = policy.sellAccountIds;
-  evaluation.cashEntityId = policy.cashEntityId;
-  evaluation.investmentAccountId = policy.investmentAccountId;
   evaluation.strictMinimum = policy.strictMinimum;
   return evaluation;
 }

@@ -112,9 +112,6 @@ TEST(CashPolicyImplementationTest, ShortfallAgainstAvailableCash) {
                                               .restoreTarget = 10000,
                                               .shortfallAction = CashShortfallAction::retainIncome,
                                               .surplusAction = CashSurplusAction::doNothing,
-                                              .sellAccountIds = {"brokerage"},
-                                              .cashEntityId = "checking",
-                                              .investmentAccountId = std::nullopt,
                                               .strictMinimum = true}));
 
   policy.shortfallAction = CashShortfallAction::doNothing;

@@ -72,11 +72,10 @@ const std::vector<AutoInvestmentTarget>& presentTargetsIn(const RunState& state,
 
 }  // namespace
 
-PresentTargets presentTargets(RunContext& run, const RunState& state, const std::string& accountId) {
+PresentTargets presentTargets(const RunState& state, const std::vector<AutoInvestmentTarget>* targets) {
   std::vector<AutoInvestmentTarget> present;
-  const std::vector<AutoInvestmentTarget>& targets =
-      presentTargetsIn(state, run.setup().autoInvestmentTargets().find(accountId), present);
-  if (&targets != &present) return PresentTargets::allOf(targets);
+  const std::vector<AutoInvestmentTarget>& targetsPresent = presentTargetsIn(state, targets, present);
+  if (&targetsPresent != &present) return PresentTargets::allOf(targetsPresent);
   return PresentTargets::someOf(std::move(present));
 }
 

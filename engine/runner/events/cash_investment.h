@@ -18,8 +18,9 @@ namespace kestrova::engine {
 
 class RunContext;
 
-// The account's purchase targets whose holdings the run still has, in target order.
-PresentTargets presentTargets(RunContext& run, const RunState& state, const std::string& accountId);
+// Those of `targets`, an account's purchase targets or null, whose holdings the run still has, in
+// target order; `targets` must outlive the answer.
+PresentTargets presentTargets(const RunState& state, const std::vector<AutoInvestmentTarget>* targets);
 // Whether the run still has a holding of any of `targets`, an account's purchase targets.
 bool hasPresentTarget(const RunState& state, const std::vector<AutoInvestmentTarget>& targets);
 // Adds `amount` to the targets' holdings by their weights (equal shares when the weights sum to 0),

@@ -14,6 +14,7 @@
 #include "engine/runner/run/entity_bookkeeping.h"
 #include "engine/runner/run/occurrence_amounts.h"
 #include "engine/runner/run/run_context.h"
+#include "engine/runner/setup/numbered_cash_policy.h"
 #include "engine/runner/state/holding_accounts.h"
 
 namespace kestrova::engine {
@@ -22,11 +23,10 @@ namespace {
 // Amounts within a cent of zero are not acted on.
 constexpr double tolerance = 0.01;
 
-// The non-cash holdings of `accountId`, in the entities' order.
-std::vector<EntityHandle> saleHoldings(RunContext& run, const RunState& state, const std::string& accountId) {
+// The non-cash holdings of `account`, in the entities' order.
+std::vector<EntityHandle> saleHoldings(RunContext& run, const RunState& state, const NumberedAccount& account) {
   const HoldingAccounts& accounts =
       run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), run.accounts().accountTypeById);
-  const NumberedAccount account = HoldingAccounts::numbered(run.accounts(), accountId);
   std::vector<EntityHandle> holdings;
   for (const EntityHandle handle : accounts.otherHoldings()) {
     if (accounts.isHeldIn(handle, account)) holdings.push_back(handle);
@@ -34,10 +34,9 @@ std::vector<EntityHandle> saleHoldings(RunContext& run, const RunState& state, c
   return holdings;
 }
 
-// The cash entry of the policy's cash id, which the set-up numbered; none unless the entries hold
-// it as cash.
-std::optional<EntityHandle> policyCash(RunContext& run, const RunState& state, const std::string& id) {
-  const std::optional<EntityHandle> held = state.entities.handleOf(id, run.setup().cashPolicyCashHandle());
+// The cash entry of the policy's cash id; none unless the entries hold it as cash.
+std::optional<EntityHandle> policyCash(const RunState& state, const NumberedCashPolicy& policy) {
+  const std::optional<EntityHandle> held = state.entities.handleOf(policy.cashEntityId, policy.cash);
   return held ? state.entities.cashHandleAt(*held) : std::nullopt;
 }
 
@@ -68,19 +67,19 @@ void addSaleEffects(RunContext& run, const RunState& state, EntityHandle handle,
 void restoreMinimum(RunContext& run, RunState& state, const DateTime& time, CashPolicyPhase phase,
                     const CashPolicyBooking& booking, const CashPolicyEvaluation& evaluation,
                     CashPolicySettlementEffects& effects) {
-  const std::string destinationId = evaluation.cashEntityId.value_or("");
-  const std::optional<EntityHandle> destination = policyCash(run, state, destinationId);
+  const NumberedCashPolicy& policy = run.setup().numberedCashPolicy();
+  const std::optional<EntityHandle> destination = policyCash(state, policy);
   if (!destination) {
-    throw ArgumentError("Cash policy destination is not a cash entity: " + destinationId, "cashEntityId");
+    throw ArgumentError("Cash policy destination is not a cash entity: " + policy.cashEntityId, "cashEntityId");
   }
   const double shortfall = evaluation.shortfall;
   double sold = 0.0;
-  for (const std::string& accountId : evaluation.sellAccountIds) {
-    if (!run.accounts().investmentAccountsById.contains(accountId)) {
-      throw ArgumentError("Unknown cash policy sale account: " + accountId, "sellAccountIds");
+  for (const NumberedCashPolicy::SaleAccount& sale : policy.saleAccounts) {
+    if (!sale.isInvestmentAccount) {
+      throw ArgumentError("Unknown cash policy sale account: " + std::string(sale.account.id), "sellAccountIds");
     }
-    if (run.retirementGate().blocksAccount(accountId, time)) continue;
-    for (const EntityHandle holding : saleHoldings(run, state, accountId)) {
+    if (run.retirementGate().blocksAccountAt(sale.account.place, time)) continue;
+    for (const EntityHandle holding : saleHoldings(run, state, sale.account)) {
       const double amount = std::min(state.entities.value(holding), std::max(0.0, shortfall - sold));
       if (amount <= tolerance) continue;
       addSaleEffects(run, state, holding, time, amount, effects);
@@ -100,18 +99,16 @@ void restoreMinimum(RunContext& run, RunState& state, const DateTime& time, Cash
 void investSurplus(RunContext& run, RunState& state, const DateTime& time, CashPolicyPhase phase,
                    const CashPolicyBooking& booking, const CashPolicyEvaluation& evaluation,
                    CashPolicySettlementEffects& effects) {
-  const std::string sourceId = evaluation.cashEntityId.value_or("");
-  const std::string accountId = evaluation.investmentAccountId.value_or("");
-  const std::optional<EntityHandle> source = policyCash(run, state, sourceId);
-  if (!source || !run.accounts().investmentAccountsById.contains(accountId)) {
+  const NumberedCashPolicy& policy = run.setup().numberedCashPolicy();
+  const std::optional<EntityHandle> source = policyCash(state, policy);
+  if (!source || !policy.investsIntoInvestmentAccount) {
     throw ArgumentError("Cash policy investment route is unavailable", "investmentAccountId");
   }
-  const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);
-  if (targets == nullptr || targets->empty() ||
-      std::any_of(targets->begin(), targets->end(),
-                  [&](const AutoInvestmentTarget& target) { return target.targetEntityId == sourceId; })) {
+  const std::vector<AutoInvestmentTarget>* targets = policy.investmentTargets;
+  if (targets == nullptr || targets->empty() || policy.targetsIncludeCash) {
     throw ArgumentError("Cash policy investment destination must differ from source", "investmentAccountId");
   }
+  const std::string& accountId = policy.investmentAccountId;
   const double floor =
       std::max(run.setup().withdrawalPolicy().minimumTotalCash.value_or(0.0), evaluation.restoreTarget);
   const int64_t year = run.yearOf(time.toUtc());

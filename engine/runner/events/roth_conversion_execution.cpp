@@ -1,26 +1,17 @@
 #include "engine/runner/events/roth_conversion_execution.h"
 
 #include <memory>
-#include <string>
+#include <optional>
 
 #include "engine/runner/events/cash_investment.h"
 #include "engine/runner/events/roth_conversion_amounts.h"
 #include "engine/runner/run/run_context.h"
-#include "engine/state/investment_account_type.h"
+#include "engine/runner/setup/roth_conversion_route.h"
 
 namespace kestrova::engine {
 namespace {
 
 constexpr double tolerance = 0.01;
-
-bool isConvertibleSource(InvestmentAccountType type) {
-  return type == InvestmentAccountType::traditionalIRA || type == InvestmentAccountType::traditional401k ||
-         type == InvestmentAccountType::traditional403b || type == InvestmentAccountType::traditional457b;
-}
-
-const InvestmentAccountPtr* investmentAccount(RunContext& run, const std::string& id) {
-  return run.accounts().investmentAccountsById.find(id);
-}
 
 // The first strategy active in `year`, in plan order; null when none is.
 const RothConversionStrategy* activeStrategy(const RothConversionEvent& event, int64_t year) {
@@ -57,16 +48,16 @@ void handleRothConversionEvent(RunContext& run, RunState& state, const RothConve
 
 std::optional<ValidatedRothConversion> validateRothConversion(RunContext& run, const RunState& state,
                                                               const RothConversionStrategy& strategy) {
-  ValidatedRothConversion conversion;
-  for (const std::string& id : strategy.sourceAccountIds) {
-    const InvestmentAccountPtr* source = investmentAccount(run, id);
-    if (source == nullptr || !isConvertibleSource((*source)->type)) return std::nullopt;
-    conversion.sourceAccounts.push_back(*source);
-  }
-  if (conversion.sourceAccounts.empty()) return std::nullopt;
-  const InvestmentAccountPtr* destination = investmentAccount(run, strategy.destinationAccountId);
-  if (destination == nullptr || (*destination)->type != InvestmentAccountType::rothIRA) return std::nullopt;
-  conversion.rothTargets = presentTargets(run, state, strategy.destinationAccountId);
+  // The plan's own strategies were routed by the set-up; any other is routed by its ids here.
+  std::optional<RothConversionRoute> routedHere;
+  const RothConversionRoute* planned = run.setup().rothConversionRouteFor(strategy);
+  const RothConversionRoute& route =
+      planned != nullptr ? *planned : routedHere.emplace(routeRothConversion(strategy, run.accounts()));
+  if (!route.converts()) return std::nullopt;
+  ValidatedRothConversion conversion{
+      .sourceAccounts = route.sourceAccounts,
+      .rothTargets = presentTargets(state, run.setup().autoInvestmentTargetsAt(route.destinationPlace)),
+  };
   if (conversion.rothTargets.empty()) return std::nullopt;
   return conversion;
 }

@@ -274,6 +274,13 @@ TEST(RothConversionExecutionTest, AYearsConversionIsPartOfTheRunAndOfItsSummary)
                      .investmentAccounts = std::vector<InvestmentAccountPtr>{
                          alexAccount("ira", Type::traditionalIRA, 50'000), alexAccount("roth", Type::rothIRA, 1000)}});
   FinancialPlanRunner runner(planOf(2025, 2025, sections), start, {}, std::nullopt, std::nullopt);
+  // The set-up routed the plan's strategy once: its source, and the Roth IRA by its place.
+  const RothConversionRoute* route = runner.rothConversionRouteFor(*runner.plan().rothConversionStrategies.at(0));
+  ASSERT_NE(route, nullptr);
+  ASSERT_EQ(route->sourceAccounts.size(), 1u);
+  EXPECT_EQ(route->sourceAccounts[0]->id, "ira");
+  EXPECT_EQ(route->destinationPlace, HoldingAccounts::placeIn(runner.accounts().accountTypeById, "roth"));
+  EXPECT_EQ(runner.rothConversionRouteFor(*scheduled(conversionParams({"ira"}), {{2025, 4000}})), nullptr);
   const auto execution = runner.createExecution({.emitSummaries = true});
   execution->processAll();
   EXPECT_EQ(execution->stats().rothConversionEvents, 1);

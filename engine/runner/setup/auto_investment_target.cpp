@@ -1,5 +1,6 @@
 #include "engine/runner/setup/auto_investment_target.h"
 
+#include "engine/runner/state/holding_accounts.h"
 #include "engine/state/casting.h"
 #include "engine/state/investment_summary_account.h"
 
@@ -27,6 +28,16 @@ AutoInvestmentTargets buildAutoInvestmentTargets(const FinancialSnapshot& snapsh
     targetsByAccountId.insertOrAssign(account->id, std::move(targets));
   }
   return targetsByAccountId;
+}
+
+std::vector<const std::vector<AutoInvestmentTarget>*> autoInvestmentTargetsByPlace(
+    const AutoInvestmentTargets& targets, const OrderedMap<std::string, InvestmentAccountType>& accountTypes) {
+  std::vector<const std::vector<AutoInvestmentTarget>*> byPlace(accountTypes.size(), nullptr);
+  for (const auto& [accountId, list] : targets) {
+    const size_t place = HoldingAccounts::placeIn(accountTypes, accountId);
+    if (place != HoldingAccounts::notInTable) byPlace[place] = &list;
+  }
+  return byPlace;
 }
 
 }  // namespace kestrova::engine

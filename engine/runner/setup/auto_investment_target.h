@@ -7,6 +7,7 @@
 #include "engine/runner/state/entity_handles.h"
 #include "engine/state/entity_type.h"
 #include "engine/state/financial_snapshot.h"
+#include "engine/state/investment_account_type.h"
 
 namespace kestrova::engine {
 
@@ -28,5 +29,11 @@ using AutoInvestmentTargets = OrderedMap<std::string, std::vector<AutoInvestment
 // Weights the holdings of each investment account by their value at the start, else by the
 // account's allocation, else equally. The weights stay fixed for the whole run.
 AutoInvestmentTargets buildAutoInvestmentTargets(const FinancialSnapshot& snapshot);
+
+// The lists of `targets` by the place of their account among the keys of `accountTypes`, null at
+// an account without holdings, so that a run finds them by number. Points into `targets`, which
+// must outlive the answer.
+std::vector<const std::vector<AutoInvestmentTarget>*> autoInvestmentTargetsByPlace(
+    const AutoInvestmentTargets& targets, const OrderedMap<std::string, InvestmentAccountType>& accountTypes);
 
 }  // namespace kestrova::engine

@@ -28,5 +28,28 @@ TEST(AutoInvestmentTargetTest, WeightsFollowStartValuesElseTheAllocation) {
   EXPECT_EQ(*targets.find("empty"), empty);
 }
 
+TEST(AutoInvestmentTargetTest, ByPlaceEachAccountFindsItsOwnListAndOthersNone) {
+  FinancialSnapshot snapshot{.date = testRunStart};
+  snapshot.investmentAccounts = {
+      summaryAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000),
+      summaryAccount("roth", T::rothIRA, {{EntityType::bond, 1.0}}, 500),
+  };
+  const AutoInvestmentTargets targets = buildAutoInvestmentTargets(snapshot);
+  // The table's order differs from the targets' and holds accounts without targets.
+  OrderedMap<std::string, InvestmentAccountType> accountTypes;
+  accountTypes.insertOrAssign("checking", T::cash);
+  accountTypes.insertOrAssign("roth", T::rothIRA);
+  accountTypes.insertOrAssign("bare", T::traditionalIRA);
+  accountTypes.insertOrAssign("brokerage", T::taxableInvestment);
+
+  const std::vector<const std::vector<AutoInvestmentTarget>*> byPlace =
+      autoInvestmentTargetsByPlace(targets, accountTypes);
+  ASSERT_EQ(byPlace.size(), 4u);
+  EXPECT_EQ(byPlace[0], nullptr);
+  EXPECT_EQ(byPlace[1], targets.find("roth"));
+  EXPECT_EQ(byPlace[2], nullptr);
+  EXPECT_EQ(byPlace[3], targets.find("brokerage"));
+}
+
 }  // namespace
 }  // namespace kestrova::engine

@@ -87,7 +87,6 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
     snapshotCashHandles_.push_back(handles->setUpHandleOf(id));
     cashPolicyValuedHandles_.push_back(handles->require(id));
   }
-  if (cashPolicy.cashEntityId) cashPolicyCashHandle_ = handles->setUpHandleOf(*cashPolicy.cashEntityId);
   for (auto& [accountId, targets] : autoInvestmentTargets_) {
     for (AutoInvestmentTarget& target : targets) {
       target.setUpHandle = handles->setUpHandleOf(target.targetEntityId);
@@ -97,6 +96,8 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
       }
     }
   }
+  autoInvestmentTargetsByPlace_ = autoInvestmentTargetsByPlace(autoInvestmentTargets_, accounts_.accountTypeById);
+  numberedCashPolicy_ = NumberedCashPolicy::of(cashPolicy, accounts_, autoInvestmentTargets_, *handles);
   for (size_t type = 0; type < depositRules_.size(); ++type) {
     for (const std::string& id : depositRules_[type].preferredCashEntityIds) {
       preferredCashHandles_[type].push_back(handles->setUpHandleOf(id));
@@ -111,6 +112,9 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
     autoInvestmentRoutes_.push_back(routeAutoInvestment(*rule, autoInvestmentTargets_, accounts_, handles.get()));
     autoInvestmentRoutes_.back().contextPlace = autoInvestmentContextPlace(contexts, rule->id);
   }
+  for (const RothConversionStrategyPtr& strategy : plan_.rothConversionStrategies) {
+    rothConversionRoutes_.push_back(routeRothConversion(*strategy, accounts_));
+  }
   setUpIncomes_ = SetUpIncomes(*handles, effectiveIncomes_, *householdLifecycle_);
   numberedWithdrawalPolicy_.emplace(withdrawalPolicy(), accounts_.accountTypeById, handles.get());
   entityHandles_ = std::move(handles);
@@ -119,6 +123,13 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
 const AutoInvestmentRoute* FinancialPlanRunner::autoInvestmentRouteFor(const AutoInvestment& rule) const {
   for (const AutoInvestmentRoute& route : autoInvestmentRoutes_) {
     if (route.rule == &rule) return &route;
+  }
+  return nullptr;
+}
+
+const RothConversionRoute* FinancialPlanRunner::rothConversionRouteFor(const RothConversionStrategy& strategy) const {
+  for (const RothConversionRoute& route : rothConversionRoutes_) {
+    if (route.strategy == &strategy) return &route;
   }
   return nullptr;
 }

@@ -18,7 +18,9 @@
 #include "engine/runner/setup/calculator_registry.h"
 #include "engine/runner/setup/flow_annual_amounts.h"
 #include "engine/runner/setup/household_lifecycle.h"
+#include "engine/runner/setup/numbered_cash_policy.h"
 #include "engine/runner/setup/numbered_withdrawal_policy.h"
+#include "engine/runner/setup/roth_conversion_route.h"
 #include "engine/runner/setup/set_up_incomes.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/entity_handles.h"
@@ -114,8 +116,16 @@ class FinancialPlanRunner {
   }
   // Each investment account's purchase split, fixed from the start snapshot.
   const AutoInvestmentTargets& autoInvestmentTargets() const { return autoInvestmentTargets_; }
+  // The same for the account at `place` among the keys of accounts().accountTypeById; null for an
+  // account without holdings and for HoldingAccounts::notInTable.
+  const std::vector<AutoInvestmentTarget>* autoInvestmentTargetsAt(size_t place) const {
+    return place < autoInvestmentTargetsByPlace_.size() ? autoInvestmentTargetsByPlace_[place] : nullptr;
+  }
   // The route of one of the plan's automatic investments; null for a rule the plan does not hold.
   const AutoInvestmentRoute* autoInvestmentRouteFor(const AutoInvestment& rule) const;
+  // The route of one of the plan's Roth conversion strategies; null for a strategy the plan does
+  // not hold.
+  const RothConversionRoute* rothConversionRouteFor(const RothConversionStrategy& strategy) const;
   const HouseholdLifecycle& householdLifecycle() const { return *householdLifecycle_; }
   // What each of the plan's incomes pays and reports, by its number in entityHandles().
   const SetUpIncomes& setUpIncomes() const { return setUpIncomes_; }
@@ -152,8 +162,8 @@ class FinancialPlanRunner {
   const CashPolicyImplementation& cashPolicyImplementation() const { return *cashPolicyImplementation_; }
   bool cashPolicyActive() const { return cashPolicyActive_; }
   bool cashPolicyRequiresSettlement() const { return cashPolicyRequiresSettlement_; }
-  // The number of the cash entry the cash policy restores into and invests from.
-  const SetUpHandle& cashPolicyCashHandle() const { return cashPolicyCashHandle_; }
+  // The cash policy's cash and accounts, numbered over entityHandles() and accounts().
+  const NumberedCashPolicy& numberedCashPolicy() const { return numberedCashPolicy_; }
 
   // The calculator of the run's tax years unless a year asks for its own: the preset one, the
   // rule-pack calculator of a household in the United States, else the flat one.
@@ -211,14 +221,16 @@ class FinancialPlanRunner {
   int64_t rmdRulesFirstYear_ = 0;
   std::vector<std::shared_ptr<const RequiredMinimumDistributionRule>> rmdRulesByYear_;
   AutoInvestmentTargets autoInvestmentTargets_;
+  std::vector<const std::vector<AutoInvestmentTarget>*> autoInvestmentTargetsByPlace_;
   std::vector<AutoInvestmentRoute> autoInvestmentRoutes_;
+  std::vector<RothConversionRoute> rothConversionRoutes_;
   CalculatorRegistry calculators_;
   std::shared_ptr<const EntityHandles> entityHandles_;
   SnapshotEntityHandles startSnapshotHandles_;
   SetUpIncomes setUpIncomes_;
   std::vector<SetUpHandle> snapshotCashHandles_;
   std::vector<EntityHandle> cashPolicyValuedHandles_;
-  SetUpHandle cashPolicyCashHandle_;
+  NumberedCashPolicy numberedCashPolicy_;
   std::array<DepositRule, incomeTypeNames.names.size()> depositRules_;
   std::array<std::vector<SetUpHandle>, incomeTypeNames.names.size()> preferredCashHandles_;
   std::array<WithdrawalRule, expenseTypeNames.names.size()> withdrawalRules_;

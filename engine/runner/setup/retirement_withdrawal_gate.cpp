@@ -110,25 +110,12 @@ bool RetirementWithdrawalGate::isLastResortRuleId(const NumberedWithdrawalId& id
                          : isLastResortEntity(*id.id, instant);
 }
 
-bool RetirementWithdrawalGate::blocksAccount(const std::string& accountId, const DateTime& instant) const {
-  return mayBlockAt(instant) && blocksAccountAt(placeOf(accountId), instant);
-}
-
 bool RetirementWithdrawalGate::blocksEntity(const std::string& entityId, const DateTime& instant) const {
   return mayBlockAt(instant) && blocksAccountAt(heldInPlace(entityId), instant);
 }
 
-bool RetirementWithdrawalGate::isLastResortAccount(const std::string& accountId, const DateTime& instant) const {
-  return mayBlockAt(instant) && isLastResortAccountAt(placeOf(accountId), instant);
-}
-
 bool RetirementWithdrawalGate::isLastResortEntity(const std::string& entityId, const DateTime& instant) const {
   return hasLastResortAccounts_ && mayBlockAt(instant) && isLastResortAccountAt(heldInPlace(entityId), instant);
-}
-
-bool RetirementWithdrawalGate::chargesEarlyDistributionTax(const std::string& accountId,
-                                                           const DateTime& instant) const {
-  return mayBlockAt(instant) && chargesEarlyDistributionTaxAt(placeOf(accountId), instant);
 }
 
 RetirementWithdrawalGate::AnswerSpan RetirementWithdrawalGate::answersAround(const DateTime& instant) const {

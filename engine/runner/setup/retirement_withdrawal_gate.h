@@ -48,12 +48,9 @@ class RetirementWithdrawalGate {
   bool blocksRuleId(const NumberedWithdrawalId& id, const DateTime& instant) const;
   bool isLastResortRuleId(const NumberedWithdrawalId& id, const DateTime& instant) const;
 
-  // The same by id, for an id no numbering knows.
-  bool blocksAccount(const std::string& accountId, const DateTime& instant) const;
+  // The same by id, for an entity no numbering knows.
   bool blocksEntity(const std::string& entityId, const DateTime& instant) const;
-  bool isLastResortAccount(const std::string& accountId, const DateTime& instant) const;
   bool isLastResortEntity(const std::string& entityId, const DateTime& instant) const;
-  bool chargesEarlyDistributionTax(const std::string& accountId, const DateTime& instant) const;
   bool hasLastResortAccounts() const { return hasLastResortAccounts_; }
 
   // The instants around one instant between which every answer of the gate stays the same, for

@@ -54,6 +54,10 @@ class GateFixture {
   }
 
   const RetirementWithdrawalGate& gate() const { return *gate_; }
+  // Where `accountId` stands among the keys of the accounts table.
+  size_t place(const std::string& accountId) const {
+    return HoldingAccounts::placeIn(tables_.accountTypeById, accountId);
+  }
   AccountOwnership& ownership() { return ownership_; }
 
  private:
@@ -127,11 +131,8 @@ TEST(RetirementWithdrawalGateTest, EachModeBlocksDefersAndChargesByAccountType) 
       SCOPED_TRACE(textForm(mode) + " " + textForm(row.type));
       const std::string id(jsonName(row.type));
       const EntityHandle holding = numbering.require(id + "_stock");
-      EXPECT_EQ(gate.blocksAccount(id, at), gateOn && row.retirement);
       EXPECT_EQ(gate.blocksEntity(id + "_stock", at), gateOn && row.retirement);
-      EXPECT_EQ(gate.isLastResortAccount(id, at), lastResortMode && row.preTaxLastResort);
       EXPECT_EQ(gate.isLastResortEntity(id + "_stock", at), lastResortMode && row.preTaxLastResort);
-      EXPECT_EQ(gate.chargesEarlyDistributionTax(id, at), lastResortMode && row.chargesEarlyTax);
       // By number: the account by its place in the table, the holding by its handle.
       EXPECT_EQ(gate.blocksAccountAt(place, at), gateOn && row.retirement);
       EXPECT_EQ(gate.blocksEntity(numbering, holding, at), gateOn && row.retirement);
@@ -149,13 +150,13 @@ TEST(RetirementWithdrawalGateTest, OpensAtThePenaltyFreeInstant) {
                             {member("u", 1970, 7)});
   const DateTime opening = DateTime::utc(2030, 1, 1);
   const DateTime justBefore = opening.subtract(std::chrono::microseconds(1));
-  EXPECT_TRUE(fixture.gate().blocksAccount("ira", justBefore));
-  EXPECT_TRUE(fixture.gate().isLastResortAccount("ira", justBefore));
-  EXPECT_TRUE(fixture.gate().chargesEarlyDistributionTax("ira", justBefore));
-  EXPECT_FALSE(fixture.gate().blocksAccount("ira", opening));
+  EXPECT_TRUE(fixture.gate().blocksAccountAt(fixture.place("ira"), justBefore));
+  EXPECT_TRUE(fixture.gate().isLastResortAccountAt(fixture.place("ira"), justBefore));
+  EXPECT_TRUE(fixture.gate().chargesEarlyDistributionTaxAt(fixture.place("ira"), justBefore));
+  EXPECT_FALSE(fixture.gate().blocksAccountAt(fixture.place("ira"), opening));
   // An open account is no longer a last resort and owes no penalty.
-  EXPECT_FALSE(fixture.gate().isLastResortAccount("ira", opening));
-  EXPECT_FALSE(fixture.gate().chargesEarlyDistributionTax("ira", opening));
+  EXPECT_FALSE(fixture.gate().isLastResortAccountAt(fixture.place("ira"), opening));
+  EXPECT_FALSE(fixture.gate().chargesEarlyDistributionTaxAt(fixture.place("ira"), opening));
 }
 
 // "a" may draw from 2030-01-01 and "b" from 2031-07-01; an account without household owners
@@ -218,14 +219,14 @@ TEST(RetirementWithdrawalGateTest, EachAccountBlocksUntilItsOwnOpeningAsOthersOp
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(gate.blocksAccount("a_ira", c.instant), c.aBlocked);
+    EXPECT_EQ(gate.blocksAccountAt(fixture.place("a_ira"), c.instant), c.aBlocked);
     EXPECT_EQ(gate.blocksEntity("a_ira_stock", c.instant), c.aBlocked);
     EXPECT_EQ(gate.isLastResortEntity("a_ira_stock", c.instant), c.aBlocked);
-    EXPECT_EQ(gate.chargesEarlyDistributionTax("a_ira", c.instant), c.aBlocked);
-    EXPECT_EQ(gate.blocksAccount("b_roth", c.instant), c.bBlocked);
+    EXPECT_EQ(gate.chargesEarlyDistributionTaxAt(fixture.place("a_ira"), c.instant), c.aBlocked);
+    EXPECT_EQ(gate.blocksAccountAt(fixture.place("b_roth"), c.instant), c.bBlocked);
     EXPECT_EQ(gate.blocksEntity("b_roth_stock", c.instant), c.bBlocked);
-    EXPECT_FALSE(gate.isLastResortAccount("b_roth", c.instant));
-    EXPECT_FALSE(gate.blocksAccount("stranger", c.instant));
+    EXPECT_FALSE(gate.isLastResortAccountAt(fixture.place("b_roth"), c.instant));
+    EXPECT_FALSE(gate.blocksAccountAt(fixture.place("stranger"), c.instant));
   }
 }
 
@@ -238,14 +239,14 @@ TEST(RetirementWithdrawalGateTest, AccountsWithoutKnownYoungOwnersAreOpen) {
   };
   const DateTime at = DateTime::utc(2025, 6, 1);
   const GateFixture household(accounts, EarlyRetirementWithdrawalMode::blocked, {member("young", 1990)});
-  EXPECT_FALSE(household.gate().blocksAccount("ownerless", at));
-  EXPECT_FALSE(household.gate().blocksAccount("stranger", at));
-  EXPECT_FALSE(household.gate().blocksAccount("mixed", at));
-  EXPECT_TRUE(household.gate().blocksAccount("young", at));
+  EXPECT_FALSE(household.gate().blocksAccountAt(household.place("ownerless"), at));
+  EXPECT_FALSE(household.gate().blocksAccountAt(household.place("stranger"), at));
+  EXPECT_FALSE(household.gate().blocksAccountAt(household.place("mixed"), at));
+  EXPECT_TRUE(household.gate().blocksAccountAt(household.place("young"), at));
   EXPECT_FALSE(household.gate().blocksEntity("unknown_holding", at));
 
   const GateFixture noHousehold(accounts, EarlyRetirementWithdrawalMode::blocked, {});
-  EXPECT_FALSE(noHousehold.gate().blocksAccount("young", at));
+  EXPECT_FALSE(noHousehold.gate().blocksAccountAt(noHousehold.place("young"), at));
 }
 
 TEST(RetirementWithdrawalGateTest, JointAccountFollowsTheSurvivorAfterADeath) {
@@ -257,10 +258,10 @@ TEST(RetirementWithdrawalGateTest, JointAccountFollowsTheSurvivorAfterADeath) {
 
   GateFixture fixture({{"joint", T::traditionalIRA, {"old", "young"}}}, EarlyRetirementWithdrawalMode::blocked,
                       household.users);
-  EXPECT_FALSE(fixture.gate().blocksAccount("joint", DateTime::utc(2025, 6, 1)));
+  EXPECT_FALSE(fixture.gate().blocksAccountAt(fixture.place("joint"), DateTime::utc(2025, 6, 1)));
 
   ASSERT_TRUE(fixture.ownership().applyHouseholdTransition(lifecycle, 2026));
-  EXPECT_TRUE(fixture.gate().blocksAccount("joint", DateTime::utc(2026, 6, 1)));
+  EXPECT_TRUE(fixture.gate().blocksAccountAt(fixture.place("joint"), DateTime::utc(2026, 6, 1)));
 }
 
 TEST(RetirementWithdrawalGateTest, JointAccountOpensWithTheEarlierOwnerUntilThatOwnerDies) {
@@ -279,20 +280,20 @@ TEST(RetirementWithdrawalGateTest, JointAccountOpensWithTheEarlierOwnerUntilThat
                         household.users);
     const RetirementWithdrawalGate& gate = fixture.gate();
     // Asked late, then early, then late again: each answer depends on its own instant only.
-    EXPECT_FALSE(gate.blocksAccount("joint", aOpens));
-    EXPECT_TRUE(gate.blocksAccount("joint", justBefore(aOpens)));
+    EXPECT_FALSE(gate.blocksAccountAt(fixture.place("joint"), aOpens));
+    EXPECT_TRUE(gate.blocksAccountAt(fixture.place("joint"), justBefore(aOpens)));
     EXPECT_TRUE(gate.isLastResortEntity("joint_stock", justBefore(aOpens)));
-    EXPECT_TRUE(gate.chargesEarlyDistributionTax("joint", justBefore(aOpens)));
+    EXPECT_TRUE(gate.chargesEarlyDistributionTaxAt(fixture.place("joint"), justBefore(aOpens)));
     EXPECT_FALSE(gate.blocksEntity("joint_stock", DateTime::utc(2031, 3, 1)));
-    EXPECT_FALSE(gate.isLastResortAccount("joint", DateTime::utc(2031, 3, 1)));
+    EXPECT_FALSE(gate.isLastResortAccountAt(fixture.place("joint"), DateTime::utc(2031, 3, 1)));
 
     // "a" dies at the end of 2030: the account is "b"'s alone and closes again until b's date.
     ASSERT_TRUE(fixture.ownership().applyHouseholdTransition(lifecycle, 2031));
     EXPECT_TRUE(gate.blocksEntity("joint_stock", DateTime::utc(2031, 3, 1)));
-    EXPECT_TRUE(gate.isLastResortAccount("joint", justBefore(bOpens)));
-    EXPECT_TRUE(gate.chargesEarlyDistributionTax("joint", justBefore(bOpens)));
-    EXPECT_FALSE(gate.blocksAccount("joint", bOpens));
-    EXPECT_FALSE(gate.chargesEarlyDistributionTax("joint", bOpens));
+    EXPECT_TRUE(gate.isLastResortAccountAt(fixture.place("joint"), justBefore(bOpens)));
+    EXPECT_TRUE(gate.chargesEarlyDistributionTaxAt(fixture.place("joint"), justBefore(bOpens)));
+    EXPECT_FALSE(gate.blocksAccountAt(fixture.place("joint"), bOpens));
+    EXPECT_FALSE(gate.chargesEarlyDistributionTaxAt(fixture.place("joint"), bOpens));
   }
 }
 
