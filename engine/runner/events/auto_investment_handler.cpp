@@ -73,14 +73,14 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
       transferCashToTargets(state, targets, event.time, std::min(allowance.allowed, available), *source);
   double overflowInvested = 0.0;
   if (contribution && allowance.overflow > tolerance) {
-    if (const auto overflowAccount = overflowTaxableAccountFor(run, contribution->ownerId)) {
+    if (const auto overflowAccount = overflowTaxableAccountFor(run, run.setup().owners().idOf(contribution->owner))) {
       const double stillAvailable = availableCashForAutoInvestment(run, state, event.time, year, *source);
       overflowInvested = transferCashToTargets(state, run.setup().autoInvestmentTargets().find(*overflowAccount),
                                                event.time, std::min(allowance.overflow, stillAvailable), *source);
     }
   }
   if (invested + overflowInvested > tolerance) {
-    if (contribution) recordRetirementContribution(run, contribution->ownerId, year, invested);
+    if (contribution) recordRetirementContribution(run, contribution->owner, year, invested);
     return {overflowInvested, invested};
   }
   if (state.entities.value(*source) != sourceValueBefore) state.entities.setValue(*source, sourceValueBefore);
