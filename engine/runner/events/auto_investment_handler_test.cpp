@@ -452,12 +452,14 @@ TEST(AutoInvestmentHandlerTest, EachYearBooksItsOwnersInTheOrderTheyFirstContrib
 }
 
 TEST(AutoInvestmentHandlerTest, HouseholdTransitionForgetsOverflowAccounts) {
+  // Bob owns no account.
   const TestHousehold household{.investmentAccounts = {stockAccount("brokerage", T::taxableInvestment, 1000, {"ann"})},
-                                .users = {ann}};
+                                .users = {ann, bob}};
   const auto runner = makeInvestingRunner(household);
+  const OwnerNumbering& owners = runner->setup().owners();
 
-  EXPECT_EQ(overflowTaxableAccountFor(*runner, "ann"), "brokerage");
-  EXPECT_EQ(overflowTaxableAccountFor(*runner, "carl"), std::nullopt);
+  EXPECT_EQ(overflowTaxableAccountFor(*runner, owners.require("ann")), "brokerage");
+  EXPECT_EQ(overflowTaxableAccountFor(*runner, owners.require("bob")), std::nullopt);
   EXPECT_EQ(runner->overflowAccountByOwner().size(), 2u);
   runner->applyHouseholdTransition(2026);
   EXPECT_TRUE(runner->overflowAccountByOwner().empty());
