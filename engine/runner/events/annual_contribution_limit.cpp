@@ -15,19 +15,19 @@ double contributedIn(const OrderedMap<RetirementContributionType, double>* byTyp
   return byType != nullptr ? contributionOf(*byType, target.type) : 0.0;
 }
 
-bool isRoomOf(const ContributionRoom& room, RetirementContributionType type, const std::string& ownerId, int64_t year) {
-  return room.year == year && room.type == type && room.ownerId == ownerId;
+bool isRoomOf(const ContributionRoom& room, RetirementContributionType type, OwnerNumber owner, int64_t year) {
+  return room.year == year && room.type == type && room.owner == owner;
 }
 
-// The room of `ownerId`'s plan kind in `year` among those opened, null when none is.
-ContributionRoom* openedRoom(ContributionRooms& known, RetirementContributionType type, const std::string& ownerId,
+// The room of `owner`'s plan kind in `year` among those opened, null when none is.
+ContributionRoom* openedRoom(ContributionRooms& known, RetirementContributionType type, OwnerNumber owner,
                              int64_t year) {
   std::vector<ContributionRoom>& rooms = *known.rooms;
-  if (known.lastUsed < rooms.size() && isRoomOf(rooms[known.lastUsed], type, ownerId, year)) {
+  if (known.lastUsed < rooms.size() && isRoomOf(rooms[known.lastUsed], type, owner, year)) {
     return &rooms[known.lastUsed];
   }
   for (size_t i = 0; i < rooms.size(); ++i) {
-    if (isRoomOf(rooms[i], type, ownerId, year)) {
+    if (isRoomOf(rooms[i], type, owner, year)) {
       known.lastUsed = i;
       return &rooms[i];
     }
@@ -36,29 +36,34 @@ ContributionRoom* openedRoom(ContributionRooms& known, RetirementContributionTyp
 }
 
 // The year's limit, and what the owner already put into the plan kind this year: salary
-// deferrals the household's tax context knows of, plus the run's own contributions.
+// deferrals the household's tax context knows of, plus the run's own contributions. Both are
+// kept by owner id, as the tax rules read them; a room is opened once a year per owner.
 ContributionRoom openRoom(RunContext& run, const ContributionTarget& target, int64_t year) {
   ContributionLimitCache& cache = run.contributionLimitCache();
-  const ContributionLimitCache::Entry* cached = cache.find(year, target.ownerId, target.type);
+  const ContributionLimitCache::Entry* cached = cache.find(year, target.owner, target.type);
   if (cached == nullptr) {
-    cached = cache.emplace({year, target.ownerId, target.type}, resolveContributionLimit(run, target, year)).first;
+    cached = cache.emplace({year, target.owner, target.type}, resolveContributionLimit(run, target, year)).first;
   }
-  ContributionRoom room{.year = year, .type = target.type, .ownerId = target.ownerId, .limit = cached->second};
+  ContributionRoom room{.year = year, .type = target.type, .owner = target.owner, .limit = cached->second};
+  const std::string& ownerId = run.setup().owners().idOf(target.owner);
   const auto* source = run.setup().defaultTaxCalculator()->contributionLimits();
   if (source != nullptr) {
-    room.fromContext += contributedIn(source->context().perUserRetirementContributions.find(target.ownerId), target);
+    room.fromContext += contributedIn(source->context().perUserRetirementContributions.find(ownerId), target);
   }
   if (const YearContributions* recorded = run.retirementContributionsByYear().find(year)) {
-    room.fromRun = contributedIn(recorded->find(target.ownerId), target);
+    room.fromRun = contributedIn(recorded->find(ownerId), target);
   }
   return room;
 }
 
 }  // namespace
 
-std::optional<ContributionTarget> cappedContributionTargetFor(RunContext& run, const std::string& accountId) {
-  const InvestmentAccountPtr* account = run.accounts().investmentAccountsById.find(accountId);
-  const ContributionTarget* target = cappedContributionTargetFor(run, account != nullptr ? account->get() : nullptr);
+std::optional<ContributionTarget> cappedContributionTargetFor(RunContext& run, const NumberedAccount& account) {
+  // The last investment account of the place, as the accounts by id keep the last of an id.
+  const auto& places = run.accounts().investmentAccountPlaces;
+  const auto found = std::find_if(places.rbegin(), places.rend(),
+                                  [&account](const auto& known) { return known.second == account.place; });
+  const ContributionTarget* target = cappedContributionTargetFor(run, found != places.rend() ? found->first : nullptr);
   return target != nullptr ? std::optional<ContributionTarget>(*target) : std::nullopt;
 }
 
@@ -69,7 +74,10 @@ const ContributionTarget* cappedContributionTargetFor(RunContext& run, const Inv
   if (found == known.end()) {
     const std::vector<std::string>& owners = currentAccountOwnerIds(run, *account);
     std::optional<ContributionTarget> target;
-    if (owners.size() == 1) target = ContributionTarget{RetirementContributionType::traditional401k, owners.front()};
+    if (owners.size() == 1) {
+      target =
+          ContributionTarget{RetirementContributionType::traditional401k, run.setup().owners().require(owners.front())};
+    }
     found = known.emplace(account, std::move(target)).first;
   }
   return found->second ? &*found->second : nullptr;
@@ -79,7 +87,7 @@ ContributionAllowance applyAnnualContributionLimit(RunContext& run, const Contri
                                                    double requested) {
   const double amount = std::max(requested, 0.0);
   ContributionRooms& known = run.contributionRooms();
-  const ContributionRoom* room = openedRoom(known, target.type, target.ownerId, year);
+  const ContributionRoom* room = openedRoom(known, target.type, target.owner, year);
   if (room == nullptr) {
     known.rooms->push_back(openRoom(run, target, year));
     known.lastUsed = known.rooms->size() - 1;
@@ -92,20 +100,20 @@ ContributionAllowance applyAnnualContributionLimit(RunContext& run, const Contri
 }
 
 std::optional<double> resolveContributionLimit(RunContext& run, const ContributionTarget& target, int64_t year) {
-  return run.retirementContributionLimitFor(target.ownerId, year);
+  return run.retirementContributionLimitFor(run.setup().owners().idOf(target.owner), year);
 }
 
-void recordRetirementContribution(RunContext& run, const std::string& ownerId, int64_t year, double amount) {
+void recordRetirementContribution(RunContext& run, OwnerNumber owner, int64_t year, double amount) {
   if (!(amount > 0.01)) return;
   constexpr RetirementContributionType type = RetirementContributionType::traditional401k;
-  ContributionRoom* room = openedRoom(run.contributionRooms(), type, ownerId, year);
+  ContributionRoom* room = openedRoom(run.contributionRooms(), type, owner, year);
   if (room == nullptr) {
-    run.retirementContributionsByYear()[year][ownerId][type] += amount;
+    run.retirementContributionsByYear()[year][run.setup().owners().idOf(owner)][type] += amount;
     return;
   }
   if (room->booked == nullptr) {
     room->booked = &run.retirementContributionsByYear()[year];
-    room->ownerPlace = room->booked->placeOf(ownerId);
+    room->ownerPlace = room->booked->placeOf(run.setup().owners().idOf(owner));
   }
   room->booked->atPlace(room->ownerPlace)[type] += amount;
   room->fromRun += amount;

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <string>
-#include <tuple>
 
 #include "engine/runner/state/contribution_target.h"
+#include "engine/runner/state/holding_accounts.h"
+#include "engine/runner/state/owner_numbering.h"
 #include "engine/state/investment_account.h"
 #include "engine/tax/retirement_contribution_type.h"
 
@@ -21,8 +20,9 @@ struct ContributionAllowance {
 };
 
 // A traditional 401(k) with exactly one current owner is limited; IRAs, Roth and other employer
-// plans and joint accounts never are.
-std::optional<ContributionTarget> cappedContributionTargetFor(RunContext& run, const std::string& accountId);
+// plans and joint accounts never are. By the account's number: none for a place of no investment
+// account.
+std::optional<ContributionTarget> cappedContributionTargetFor(RunContext& run, const NumberedAccount& account);
 // The same for the account itself, null for a null one; remembered until the household's next
 // transition, and valid until then.
 const ContributionTarget* cappedContributionTargetFor(RunContext& run, const InvestmentAccount* account);
@@ -34,6 +34,6 @@ ContributionAllowance applyAnnualContributionLimit(RunContext& run, const Contri
 // calculator that has no rule packs or for somebody who is not in the year's household.
 std::optional<double> resolveContributionLimit(RunContext& run, const ContributionTarget& target, int64_t year);
 // Counts a traditional 401(k) contribution toward the year; 0.01 or less is ignored.
-void recordRetirementContribution(RunContext& run, const std::string& ownerId, int64_t year, double amount);
+void recordRetirementContribution(RunContext& run, OwnerNumber owner, int64_t year, double amount);
 
 }  // namespace kestrova::engine

@@ -73,14 +73,14 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
       transferCashToTargets(state, targets, event.time, std::min(allowance.allowed, available), *source);
   double overflowInvested = 0.0;
   if (contribution && allowance.overflow > tolerance) {
-    if (const auto overflowAccount = overflowTaxableAccountFor(run, contribution->ownerId)) {
+    if (const std::optional<std::string>& overflowAccount = overflowTaxableAccountFor(run, contribution->owner)) {
       const double stillAvailable = availableCashForAutoInvestment(run, state, event.time, year, *source);
       overflowInvested = transferCashToTargets(state, run.setup().autoInvestmentTargets().find(*overflowAccount),
                                                event.time, std::min(allowance.overflow, stillAvailable), *source);
     }
   }
   if (invested + overflowInvested > tolerance) {
-    if (contribution) recordRetirementContribution(run, contribution->ownerId, year, invested);
+    if (contribution) recordRetirementContribution(run, contribution->owner, year, invested);
     return {overflowInvested, invested};
   }
   if (state.entities.value(*source) != sourceValueBefore) state.entities.setValue(*source, sourceValueBefore);
@@ -97,9 +97,11 @@ double availableCashForAutoInvestment(RunContext& run, const RunState& state, co
   return availableSourceCash(run, state, source, minimumTotalCash, autoInvestmentTaxReserve(run, year));
 }
 
-std::optional<std::string> overflowTaxableAccountFor(RunContext& run, const std::string& ownerId) {
+const std::optional<std::string>& overflowTaxableAccountFor(RunContext& run, OwnerNumber owner) {
   auto& cache = run.overflowAccountByOwner();
-  if (const auto cached = cache.find(ownerId); cached != cache.end()) return cached->second;
+  if (const auto cached = cache.find(owner); cached != cache.end()) return cached->second;
+  // Worked out once per owner while the owners stand, by their ids as the accounts list them.
+  const std::string& ownerId = run.setup().owners().idOf(owner);
   std::vector<std::string> owned;
   std::vector<std::string> ownerless;
   for (const auto& [accountId, account] : run.accounts().investmentAccountsById) {
@@ -113,8 +115,7 @@ std::optional<std::string> overflowTaxableAccountFor(RunContext& run, const std:
   const std::vector<std::string>& candidates = owned.empty() ? ownerless : owned;
   std::optional<std::string> account;
   if (candidates.size() == 1) account = candidates.front();
-  cache.insert_or_assign(ownerId, account);
-  return account;
+  return cache.insert_or_assign(owner, std::move(account)).first->second;
 }
 
 }  // namespace kestrova::engine

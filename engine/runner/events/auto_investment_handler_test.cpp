@@ -253,9 +253,10 @@ TEST(AutoInvestmentHandlerTest, ContributionLimitSendsTheRestToTheOwnersTaxableA
     for (const InvestmentAccountPtr& account : c.extraAccounts) household.investmentAccounts.push_back(account);
     const auto runner = makeInvestingRunner(household, {.autoInvestments = {rule}});
     // The flat tax calculator has no limits: the test sets the year's limit as if resolved.
+    const OwnerNumber annNumber = runner->setup().owners().require("ann");
     runner->contributionLimitCache().emplace(
-        std::make_tuple(2025, std::string("ann"), RetirementContributionType::traditional401k), c.limit);
-    recordRetirementContribution(*runner, "ann", 2025, 500);
+        std::make_tuple(2025, annNumber, RetirementContributionType::traditional401k), c.limit);
+    recordRetirementContribution(*runner, annNumber, 2025, 500);
     RunState state = seededRunState(*runner, false);
 
     const auto [overflow, invested] = handleAutoInvestmentEvent(*runner, state, eventFor(rule), 4000);
@@ -303,7 +304,8 @@ TEST(AutoInvestmentHandlerTest, EachRuleMovesCashBetweenItsOwnSourceAndTarget) {
                             .users = {ann}};
     const auto runner = makeInvestingRunner(household, {.autoInvestments = {deferral, saving}});
     runner->contributionLimitCache().emplace(
-        std::make_tuple(2025, std::string("ann"), RetirementContributionType::traditional401k), 2500);
+        std::make_tuple(2025, runner->setup().owners().require("ann"), RetirementContributionType::traditional401k),
+        2500);
     RunState state = seededRunState(*runner, false);
     if (c.goneSource != nullptr) eraseEntry(state.entities, c.goneSource);
 
@@ -332,7 +334,8 @@ TEST(AutoInvestmentHandlerTest, TheLimitFollowsTheOwnersADeathLeaves) {
   const auto runner = makeInvestingRunner(household, {.autoInvestments = {rule}});
   for (const int64_t year : {2025, 2026}) {
     runner->contributionLimitCache().emplace(
-        std::make_tuple(year, std::string("ann"), RetirementContributionType::traditional401k), 2500);
+        std::make_tuple(year, runner->setup().owners().require("ann"), RetirementContributionType::traditional401k),
+        2500);
   }
   RunState state = seededRunState(*runner, false);
 
@@ -351,7 +354,7 @@ TEST(AutoInvestmentHandlerTest, FlatCalculatorGivesNoLimit) {
                                 .users = {ann},
                                 .countryCode = "CAN"};
   const auto runner = makeInvestingRunner(household);
-  const ContributionTarget target{RetirementContributionType::traditional401k, "ann"};
+  const ContributionTarget target{RetirementContributionType::traditional401k, runner->setup().owners().require("ann")};
 
   const ContributionAllowance allowance = applyAnnualContributionLimit(*runner, target, 2025, 1e9);
 
@@ -369,7 +372,8 @@ TEST(AutoInvestmentHandlerTest, EachOwnersYearKeepsItsOwnRoomAsContributionsAreR
   const auto runner = makeInvestingRunner(household);
   const auto limit = [&](int64_t year, const char* owner, double amount) {
     runner->contributionLimitCache().emplace(
-        std::make_tuple(year, std::string(owner), RetirementContributionType::traditional401k), amount);
+        std::make_tuple(year, runner->setup().owners().require(owner), RetirementContributionType::traditional401k),
+        amount);
   };
   limit(2025, "ann", 2500);
   limit(2025, "bob", 1000);
@@ -394,8 +398,9 @@ TEST(AutoInvestmentHandlerTest, EachOwnersYearKeepsItsOwnRoomAsContributionsAreR
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.owner) + " " + std::to_string(step.year) + " " + std::to_string(step.requested));
-    recordRetirementContribution(*runner, step.owner, step.year, step.recorded);
-    const ContributionTarget target{RetirementContributionType::traditional401k, step.owner};
+    const OwnerNumber owner = runner->setup().owners().require(step.owner);
+    recordRetirementContribution(*runner, owner, step.year, step.recorded);
+    const ContributionTarget target{RetirementContributionType::traditional401k, owner};
     const ContributionAllowance allowance = applyAnnualContributionLimit(*runner, target, step.year, step.requested);
     EXPECT_DOUBLE_EQ(allowance.allowed, step.allowed);
     EXPECT_DOUBLE_EQ(allowance.overflow, step.requested - step.allowed);
@@ -409,21 +414,26 @@ TEST(AutoInvestmentHandlerTest, EachYearBooksItsOwnersInTheOrderTheyFirstContrib
   const auto runner = makeInvestingRunner(household);
   for (const auto& [year, owner] :
        {std::pair<int64_t, std::string>{2025, "ann"}, {2025, "bob"}, {2026, "ann"}, {2026, "bob"}}) {
-    runner->contributionLimitCache().emplace(std::make_tuple(year, owner, RetirementContributionType::traditional401k),
-                                             2500.0);
+    runner->contributionLimitCache().emplace(
+        std::make_tuple(year, runner->setup().owners().require(owner), RetirementContributionType::traditional401k),
+        2500.0);
   }
   const auto request = [&](const char* owner, int64_t year) {
-    const ContributionTarget target{RetirementContributionType::traditional401k, owner};
+    const ContributionTarget target{RetirementContributionType::traditional401k,
+                                    runner->setup().owners().require(owner)};
     return applyAnnualContributionLimit(*runner, target, year, 5000).allowed;
+  };
+  const auto record = [&](const char* owner, int64_t year, double amount) {
+    recordRetirementContribution(*runner, runner->setup().owners().require(owner), year, amount);
   };
   request("ann", 2025);
   request("bob", 2025);
-  recordRetirementContribution(*runner, "bob", 2025, 300);
-  recordRetirementContribution(*runner, "ann", 2025, 200);
+  record("bob", 2025, 300);
+  record("ann", 2025, 200);
   request("ann", 2026);
-  recordRetirementContribution(*runner, "ann", 2026, 100);
-  recordRetirementContribution(*runner, "ann", 2025, 50);
-  recordRetirementContribution(*runner, "bob", 2026, 40);
+  record("ann", 2026, 100);
+  record("ann", 2025, 50);
+  record("bob", 2026, 40);
 
   using Booked = std::vector<std::pair<std::string, double>>;
   const auto booked = [&](int64_t year) {
@@ -442,12 +452,14 @@ TEST(AutoInvestmentHandlerTest, EachYearBooksItsOwnersInTheOrderTheyFirstContrib
 }
 
 TEST(AutoInvestmentHandlerTest, HouseholdTransitionForgetsOverflowAccounts) {
+  // Bob owns no account.
   const TestHousehold household{.investmentAccounts = {stockAccount("brokerage", T::taxableInvestment, 1000, {"ann"})},
-                                .users = {ann}};
+                                .users = {ann, bob}};
   const auto runner = makeInvestingRunner(household);
+  const OwnerNumbering& owners = runner->setup().owners();
 
-  EXPECT_EQ(overflowTaxableAccountFor(*runner, "ann"), "brokerage");
-  EXPECT_EQ(overflowTaxableAccountFor(*runner, "carl"), std::nullopt);
+  EXPECT_EQ(overflowTaxableAccountFor(*runner, owners.require("ann")), "brokerage");
+  EXPECT_EQ(overflowTaxableAccountFor(*runner, owners.require("bob")), std::nullopt);
   EXPECT_EQ(runner->overflowAccountByOwner().size(), 2u);
   runner->applyHouseholdTransition(2026);
   EXPECT_TRUE(runner->overflowAccountByOwner().empty());

@@ -115,14 +115,15 @@ void investSurplus(RunContext& run, RunState& state, const DateTime& time, CashP
   const double reserve = phase == CashPolicyPhase::settlement ? 0.0 : autoInvestmentTaxReserve(run, year);
   double amount = std::min(evaluation.surplus, availableSourceCash(run, state, *source, floor, reserve));
   // Surplus goes in as a monthly fixed investment would: into a limited plan only within its room.
-  const std::optional<ContributionTarget> contribution = cappedContributionTargetFor(run, accountId);
+  const std::optional<ContributionTarget> contribution =
+      cappedContributionTargetFor(run, HoldingAccounts::numbered(run.accounts(), accountId));
   if (contribution) amount = applyAnnualContributionLimit(run, *contribution, year, amount).allowed;
   if (!(amount > tolerance)) return;
   const double invested = transferCashToTargets(state, targets, time, amount, *source);
   if (!contribution) return;
-  effects.contributionUserId = contribution->ownerId;
+  effects.contributionUserId = run.setup().owners().idOf(contribution->owner);
   effects.contributionAmount = invested;
-  if (booking.logActions) recordRetirementContribution(run, contribution->ownerId, year, invested);
+  if (booking.logActions) recordRetirementContribution(run, contribution->owner, year, invested);
 }
 
 }  // namespace

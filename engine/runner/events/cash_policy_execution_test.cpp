@@ -159,7 +159,8 @@ TEST(CashPolicyExecutionTest, SurplusGoesInLikeAMonthlyInvestmentWithinTheContri
       .users = {ann}};
   const auto limitedTo2000 = [](RunContext& runner) {
     runner.contributionLimitCache().emplace(
-        std::make_tuple(2025, std::string("ann"), RetirementContributionType::traditional401k), 2000.0);
+        std::make_tuple(2025, runner.setup().owners().require("ann"), RetirementContributionType::traditional401k),
+        2000.0);
   };
   for (const bool logActions : {true, false}) {
     SCOPED_TRACE(logActions ? "logged" : "preview");

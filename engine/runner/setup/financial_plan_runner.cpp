@@ -53,6 +53,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
 
   accounts_ = AccountTables::fromSnapshot(startSnapshot_);
   accountOwnership_ = AccountOwnership(startSnapshot_.cashAccounts, startSnapshot_.investmentAccounts);
+  owners_ = OwnerNumbering(userContext_, startSnapshot_);
   defaultTaxCalculator_ = resolveTaxCalculator();
   if (defaultTaxCalculator_) yearTaxCalculators_ = defaultTaxCalculator_->yearCalculatorSource();
   // Only a calculator of rule packs taxes a context of its own.

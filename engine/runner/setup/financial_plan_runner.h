@@ -24,6 +24,7 @@
 #include "engine/runner/setup/set_up_incomes.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/entity_handles.h"
+#include "engine/runner/state/owner_numbering.h"
 #include "engine/runner/state/snapshot_entity_handles.h"
 #include "engine/state/current_financial_state.h"
 #include "engine/state/income_type.h"
@@ -111,6 +112,8 @@ class FinancialPlanRunner {
   // year have taken effect; a run copies both and changes its copies.
   const AccountTables& accounts() const { return accounts_; }
   const AccountOwnership& accountOwnership() const { return accountOwnership_; }
+  // The number of each owner the household and the start snapshot's accounts name.
+  const OwnerNumbering& owners() const { return owners_; }
   const std::vector<InvestmentAccountPtr>& rmdEligibleInvestmentAccounts() const {
     return rmdEligibleInvestmentAccounts_;
   }
@@ -209,6 +212,7 @@ class FinancialPlanRunner {
   TaxRulePackRepository taxRulePackRepository_;
   AccountTables accounts_;
   AccountOwnership accountOwnership_;
+  OwnerNumbering owners_;
   TaxCalculatorPtr defaultTaxCalculator_;
   // Declared after the calculator it is made of.
   std::unique_ptr<const YearTaxCalculatorSource> yearTaxCalculators_;

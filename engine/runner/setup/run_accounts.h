@@ -10,6 +10,7 @@
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/contribution_target.h"
 #include "engine/runner/state/handle_set.h"
+#include "engine/runner/state/owner_numbering.h"
 #include "engine/state/entity_account_resolver.h"
 
 namespace kestrova::engine {
@@ -30,9 +31,9 @@ class RunAccounts {
   // by their handles among the run's entities.
   HandleSet& runtimeCash() { return runtimeCash_; }
   const HandleSet& runtimeCash() const { return runtimeCash_; }
-  // By owner: the taxable account that takes what a contribution limit turns away, or none.
-  // Emptied when owners change.
-  std::unordered_map<std::string, std::optional<std::string>>& overflowAccountByOwner() {
+  // By owner number: the taxable account that takes what a contribution limit turns away, or
+  // none. Emptied when owners change.
+  std::unordered_map<OwnerNumber, std::optional<std::string>>& overflowAccountByOwner() {
     return overflowAccountByOwner_;
   }
   // By investment account: whom its contributions count for under a yearly limit, or none.
@@ -53,7 +54,7 @@ class RunAccounts {
   EntityAccountResolver resolver_;
   AccountOwnership ownership_;
   HandleSet runtimeCash_;
-  std::unordered_map<std::string, std::optional<std::string>> overflowAccountByOwner_;
+  std::unordered_map<OwnerNumber, std::optional<std::string>> overflowAccountByOwner_;
   std::unordered_map<const InvestmentAccount*, std::optional<ContributionTarget>> contributionTargetByAccount_;
 };
 

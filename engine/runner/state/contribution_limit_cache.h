@@ -3,12 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "engine/runner/state/owner_numbering.h"
 #include "engine/runner/state/scratch_loan.h"
 #include "engine/tax/retirement_contribution_type.h"
 
@@ -18,7 +17,7 @@ namespace kestrova::engine {
 // few a year; the storage comes from, and goes back to, the run's scratch.
 class ContributionLimitCache {
  public:
-  using Key = std::tuple<int64_t, std::string, RetirementContributionType>;
+  using Key = std::tuple<int64_t, OwnerNumber, RetirementContributionType>;
   using Entry = std::pair<Key, std::optional<double>>;
   using Entries = std::vector<Entry>;
 
@@ -27,8 +26,8 @@ class ContributionLimitCache {
   // Adds `limit` for `key` unless the key has one: the key's entry, valid until the next call,
   // and whether it was added.
   std::pair<const Entry*, bool> emplace(Key key, std::optional<double> limit);
-  // The key's entry; null when it has none. Compares the owner's id as given, copying none.
-  const Entry* find(int64_t year, std::string_view ownerId, RetirementContributionType type) const;
+  // The key's entry; null when it has none.
+  const Entry* find(int64_t year, OwnerNumber owner, RetirementContributionType type) const;
 
   size_t size() const { return entries_->size(); }
   // In year order, the limits of a year in the order they were added.

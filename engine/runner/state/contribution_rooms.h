@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "engine/runner/state/contributions_by_year.h"
+#include "engine/runner/state/owner_numbering.h"
 #include "engine/runner/state/scratch_loan.h"
 #include "engine/tax/retirement_contribution_type.h"
 
@@ -14,12 +14,12 @@ namespace kestrova::engine {
 
 // One owner's limited plan kind in one year: the limit, none when no limit applies, and what
 // counts against it so far, so that each contribution reads its room without a look-up by year
-// and id. `fromRun` adds what recordRetirementContribution books for the year, as the run's
+// and owner. `fromRun` adds what recordRetirementContribution books for the year, as the run's
 // contributions by year hold it.
 struct ContributionRoom {
   int64_t year = 0;
   RetirementContributionType type = RetirementContributionType::traditional401k;
-  std::string ownerId;
+  OwnerNumber owner = 0;
   std::optional<double> limit;
   // Salary deferrals the household's tax context knows of, and the run's own contributions.
   double fromContext = 0;
