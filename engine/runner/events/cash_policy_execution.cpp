@@ -36,8 +36,8 @@ std::vector<EntityHandle> saleHoldings(RunContext& run, const RunState& state, c
 
 // The cash entry of the policy's cash id, which the set-up numbered; none unless the entries hold
 // it as cash.
-std::optional<EntityHandle> policyCash(RunContext& run, const RunState& state, const std::string& id) {
-  const std::optional<EntityHandle> held = state.entities.handleOf(id, run.setup().cashPolicyCashHandle());
+std::optional<EntityHandle> policyCash(RunContext& run, const RunState& state) {
+  const std::optional<EntityHandle> held = state.entities.heldAt(run.setup().cashPolicyCashHandle());
   return held ? state.entities.cashHandleAt(*held) : std::nullopt;
 }
 
@@ -69,7 +69,7 @@ void restoreMinimum(RunContext& run, RunState& state, const DateTime& time, Cash
                     const CashPolicyBooking& booking, const CashPolicyEvaluation& evaluation,
                     CashPolicySettlementEffects& effects) {
   const std::string destinationId = evaluation.cashEntityId.value_or("");
-  const std::optional<EntityHandle> destination = policyCash(run, state, destinationId);
+  const std::optional<EntityHandle> destination = policyCash(run, state);
   if (!destination) {
     throw ArgumentError("Cash policy destination is not a cash entity: " + destinationId, "cashEntityId");
   }
@@ -102,7 +102,7 @@ void investSurplus(RunContext& run, RunState& state, const DateTime& time, CashP
                    CashPolicySettlementEffects& effects) {
   const std::string sourceId = evaluation.cashEntityId.value_or("");
   const std::string accountId = evaluation.investmentAccountId.value_or("");
-  const std::optional<EntityHandle> source = policyCash(run, state, sourceId);
+  const std::optional<EntityHandle> source = policyCash(run, state);
   if (!source || !run.accounts().investmentAccountsById.contains(accountId)) {
     throw ArgumentError("Cash policy investment route is unavailable", "investmentAccountId");
   }
