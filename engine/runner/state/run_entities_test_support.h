@@ -21,12 +21,6 @@ inline std::optional<EntityHandle> handleById(const RunEntities& entities, const
   return entities.heldAt(entities.handles().setUpHandleOf(id));
 }
 
-// The entry of the cash holding `id`; none unless the entries hold one.
-inline std::optional<EntityHandle> cashHandleById(const RunEntities& entities, const std::string& id) {
-  const std::optional<EntityHandle> handle = handleById(entities, id);
-  return handle ? entities.cashHandleAt(*handle) : std::nullopt;
-}
-
 inline bool containsId(const RunEntities& entities, const std::string& id) {
   return handleById(entities, id).has_value();
 }
