@@ -52,12 +52,12 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
   if (!(requestedAmount > tolerance)) return {0.0, 0.0};
   // The plan's own rules were routed by the set-up; any other is routed by its ids here.
   const AutoInvestmentRoute* planned = run.setup().autoInvestmentRouteFor(rule);
-  const AutoInvestmentRoute route =
-      planned != nullptr ? *planned
-                         : routeAutoInvestment(rule, run.setup().autoInvestmentTargets(), run.accounts(), nullptr);
+  const AutoInvestmentRoute route = planned != nullptr ? *planned
+                                                       : routeAutoInvestment(rule, run.setup().autoInvestmentTargets(),
+                                                                             run.accounts(), &state.entities.handles());
   const std::vector<AutoInvestmentTarget>* targets = route.targets;
   if (targets == nullptr || !hasPresentTarget(state, *targets)) return {0.0, 0.0};
-  const std::optional<EntityHandle> source = state.entities.handleOf(rule.sourceCashEntityId, route.source);
+  const std::optional<EntityHandle> source = state.entities.heldAt(route.source);
   if (!source || basicEntityOfType(&state.entities.fields(*source), EntityType::cash) == nullptr) return {0.0, 0.0};
   const double sourceValueBefore = state.entities.value(*source);
 

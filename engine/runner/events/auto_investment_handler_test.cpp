@@ -202,10 +202,10 @@ TEST(AutoInvestmentHandlerTest, NothingInvestedLeavesTheSourceAsItWas) {
     const auto runner = makeInvestingRunner(household);
     RunState state = seededRunState(*runner, false);
     if (c.goneHolding != nullptr) eraseEntry(state.entities, c.goneHolding);
-    const EntityPtr sourceBefore = state.entities.find(c.source);
+    const EntityPtr sourceBefore = entityById(state.entities, c.source);
 
     EXPECT_EQ(handleAutoInvestmentEvent(*runner, state, eventFor(rule), c.requested), std::make_pair(0.0, 0.0));
-    EXPECT_EQ(state.entities.find(c.source), sourceBefore);
+    EXPECT_EQ(entityById(state.entities, c.source), sourceBefore);
     EXPECT_EQ(valueOf(state, "brokerage_stock_0"), 1000.0);
   }
 }

@@ -18,8 +18,15 @@ namespace {
 // Amounts within a cent of zero are not moved.
 constexpr double tolerance = 0.01;
 
+// The target's entry: by the set-up's number, or by its id for a target no set-up numbered.
+std::optional<EntityHandle> targetEntry(const RunState& state, const AutoInvestmentTarget& target) {
+  const SetUpHandle& known = target.setUpHandle;
+  return state.entities.heldAt(known.setUp != nullptr ? known
+                                                      : state.entities.handles().setUpHandleOf(target.targetEntityId));
+}
+
 void addToTarget(RunState& state, const AutoInvestmentTarget& target, const DateTime& time, double share) {
-  const EntityHandle handle = *state.entities.handleOf(target.targetEntityId, target.setUpHandle);
+  const EntityHandle handle = *targetEntry(state, target);
   const double oldValue = state.entities.value(handle);
   const bool basic = dynCast<BasicEntity>(&state.entities.fields(handle)) != nullptr;
   const EntityType type = state.entities.fields(handle).entityType();
@@ -55,7 +62,7 @@ double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget
 namespace {
 
 bool isPresent(const RunState& state, const AutoInvestmentTarget& target) {
-  return state.entities.handleOf(target.targetEntityId, target.setUpHandle).has_value();
+  return targetEntry(state, target).has_value();
 }
 
 // The present ones of `targets`, an account's purchase targets or null, without a copy while the

@@ -14,7 +14,7 @@ using T = InvestmentAccountType;
 const DateTime when = DateTime::utc(2025, 3, 31, 23, 59, 59, 560);
 
 void setValue(RunState& state, const std::string& id, double value) {
-  const EntityPtr holdingHeld = state.entity(id);
+  const EntityPtr holdingHeld = entityById(state, id);
   const auto& holding = static_cast<const BasicEntity&>(*holdingHeld);
   enterById(state.entities, id, std::make_shared<BasicEntity>(holding.copyWith({.value = value})));
 }
@@ -22,7 +22,7 @@ void setValue(RunState& state, const std::string& id, double value) {
 // Moves `amount` from the checking account's cash into the brokerage account's holdings.
 double investFromChecking(RunContext& run, RunState& state, double amount) {
   return transferCashToTargets(state, run.setup().autoInvestmentTargets().find("brokerage"), when, amount,
-                               *state.entities.handleOf("checking_cash"));
+                               *handleById(state.entities, "checking_cash"));
 }
 
 TEST(CashInvestmentTest, StartWeightsSplitEveryPurchaseAndOpenShortTermLots) {
@@ -79,8 +79,8 @@ TEST(CashInvestmentTest, EarlierCopyOfTheStateKeepsItsValues) {
   RunState state = seededRunState(*runner, false);
 
   EXPECT_EQ(investFromChecking(*runner, state, 1000), 1000.0);
-  const EntityPtr checking = state.entities.find("checking_cash");
-  const EntityPtr brokerageStock = state.entities.find("brokerage_stock_0");
+  const EntityPtr checking = entityById(state.entities, "checking_cash");
+  const EntityPtr brokerageStock = entityById(state.entities, "brokerage_stock_0");
 
   const RunState earlier = state;
   EXPECT_EQ(investFromChecking(*runner, state, 1000), 1000.0);

@@ -36,7 +36,7 @@ std::vector<EntityHandle> saleHoldings(RunContext& run, const RunState& state, c
 
 // The cash entry of the policy's cash id; none unless the entries hold it as cash.
 std::optional<EntityHandle> policyCash(const RunState& state, const NumberedCashPolicy& policy) {
-  const std::optional<EntityHandle> held = state.entities.handleOf(policy.cashEntityId, policy.cash);
+  const std::optional<EntityHandle> held = state.entities.heldAt(policy.cash);
   return held ? state.entities.cashHandleAt(*held) : std::nullopt;
 }
 

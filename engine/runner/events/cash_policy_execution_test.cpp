@@ -285,7 +285,7 @@ TEST(CashPolicyExecutionTest, PolicyCashTheRunNoLongerHoldsFailsTheRun) {
                                             c.policy.minimum ? 4000 : 50'000, {})}};
     const auto runner = makeInvestingRunner(household, {.cashPolicy = c.policy});
     RunState state = seededRunState(*runner, false);
-    ASSERT_TRUE(state.entities.erase(*state.entities.handleOf("checking_cash")));
+    ASSERT_TRUE(state.entities.erase(*handleById(state.entities, "checking_cash")));
     try {
       executeCashPolicy(*runner, state, when, Phase::settlement, {.keepPeriodDerived = false});
       FAIL() << "expected " << c.message;

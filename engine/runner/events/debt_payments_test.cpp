@@ -68,7 +68,7 @@ TEST_F(DebtPaymentsTest, ADebtTheSetUpNeverNumberedIsAnErrorNotANewNumber) {
     EXPECT_STREQ(error.what(), "The run's set-up gave no number to the entity id car");
   }
   EXPECT_EQ(numbering->size(), numbered);
-  EXPECT_FALSE(state.entities.contains("car"));
+  EXPECT_FALSE(containsId(state.entities, "car"));
 }
 
 TEST_F(DebtPaymentsTest, AQuarterPaysItsThreePaymentsAsOneDebtExpense) {

@@ -69,7 +69,7 @@ RunState startState(RunContext& runner, bool keepDetail, std::shared_ptr<const E
 }
 
 int64_t checkpoint(RunContext& runner, RunState& state, const std::string& id, const DateTime& time) {
-  const EntityPtr entity = state.entities.find(id);
+  const EntityPtr entity = entityById(state.entities, id);
   return handleCheckPointEvent(
       runner, state,
       CheckPointEvent(time, entity, entity->eventFrequency, eventtag::checkpoint, testing::testRunStart, std::nullopt));
@@ -101,7 +101,7 @@ TEST_P(CheckpointPathTest, CheckpointNotAfterTheLastAccrualChangesNothingButTheA
   setLastValuedOf(state.entities, "growth_stock_0", secondQuarterEnd);
 
   EXPECT_EQ(checkpoint(*runner, state, "growth_stock_0", firstQuarterEnd), 0);
-  EXPECT_EQ(state.entity("growth_stock_0")->value, 5000);
+  EXPECT_EQ(entityById(state, "growth_stock_0")->value, 5000);
   EXPECT_EQ(lastValuedAt(state.entities, "growth_stock_0"), firstQuarterEnd);
 }
 
@@ -113,11 +113,11 @@ TEST_P(CheckpointPathTest, PaidOutDividendsGoToTheAccountsOtherCash) {
 
   const StockReturnResult stock = expectedStock(8000, testing::testRunStart, firstQuarterEnd, false);
   ASSERT_GT(stock.dividends, 1);
-  EXPECT_DOUBLE_EQ(state.entity("payout_stock_0")->value, stock.newValue);
+  EXPECT_DOUBLE_EQ(entityById(state, "payout_stock_0")->value, stock.newValue);
   // The cash earns its March interest on the old balance before the payout lands.
-  EXPECT_NEAR(state.entity("payout_cash_1")->value, 2000 + simpleCashInterest(2000, 31) + stock.dividends, 1e-9);
+  EXPECT_NEAR(entityById(state, "payout_cash_1")->value, 2000 + simpleCashInterest(2000, 31) + stock.dividends, 1e-9);
   EXPECT_EQ(lastValuedAt(state.entities, "payout_cash_1"), firstQuarterEnd);
-  EXPECT_FALSE(state.entities.contains("payout_stock_0_cash_from_dividend"));
+  EXPECT_FALSE(containsId(state.entities, "payout_stock_0_cash_from_dividend"));
   EXPECT_TRUE(runner->runtimeCash().empty());
   EXPECT_EQ(costBasisAt(state.entities, "payout_stock_0"), 8000);
   const HoldingPeriodLedger& ledger = ledgerAt(state.entities, "payout_stock_0");
@@ -133,7 +133,7 @@ TEST_P(CheckpointPathTest, ReinvestedDividendsRaiseTheBasisAsAShortLot) {
   EXPECT_EQ(checkpoint(*runner, state, "growth_stock_0", firstQuarterEnd), 2);
 
   const StockReturnResult stock = expectedStock(5000, testing::testRunStart, firstQuarterEnd, true);
-  EXPECT_DOUBLE_EQ(state.entity("growth_stock_0")->value, stock.newValue);
+  EXPECT_DOUBLE_EQ(entityById(state, "growth_stock_0")->value, stock.newValue);
   EXPECT_DOUBLE_EQ(costBasisAt(state.entities, "growth_stock_0"), 5000 + stock.dividends);
   const HoldingPeriodLedger& ledger = ledgerAt(state.entities, "growth_stock_0");
   EXPECT_NEAR(ledger.shortTermValue(), stock.dividends, 1e-9);
@@ -148,7 +148,7 @@ TEST_P(CheckpointPathTest, ReinvestedDividendsRaiseTheBasisAsAShortLot) {
 TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
   const auto runner = makeRunner();
   RunState state = startState(*runner, keepDetail());
-  const EntityPtr scheduled = state.entities.find("growth_stock_0");
+  const EntityPtr scheduled = entityById(state.entities, "growth_stock_0");
   const auto checkpointScheduled = [&](const DateTime& time) {
     return handleCheckPointEvent(*runner, state,
                                  CheckPointEvent(time, scheduled, scheduled->eventFrequency, eventtag::checkpoint,
@@ -156,12 +156,12 @@ TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
   };
   EXPECT_EQ(checkpointScheduled(firstQuarterEnd), 2);
   const double firstValue = expectedStock(5000, testing::testRunStart, firstQuarterEnd, true).newValue;
-  ASSERT_DOUBLE_EQ(state.entity("growth_stock_0")->value, firstValue);
+  ASSERT_DOUBLE_EQ(entityById(state, "growth_stock_0")->value, firstValue);
 
   const std::string firstKey = state.entities.keys().front();
   ASSERT_NE(firstKey, "growth_stock_0");
   eraseEntry(state.entities, firstKey);
-  const EntityPtr growth = state.entities.find("growth_stock_0");
+  const EntityPtr growth = entityById(state.entities, "growth_stock_0");
   eraseEntry(state.entities, "growth_stock_0");
   enterById(state.entities, "growth_stock_0", growth);
   std::vector<std::pair<std::string, double>> othersBefore;
@@ -170,7 +170,7 @@ TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
   }
 
   EXPECT_EQ(checkpointScheduled(secondQuarterEnd), 2);
-  EXPECT_DOUBLE_EQ(state.entity("growth_stock_0")->value,
+  EXPECT_DOUBLE_EQ(entityById(state, "growth_stock_0")->value,
                    expectedStock(firstValue, firstQuarterEnd, secondQuarterEnd, true).newValue);
   EXPECT_EQ(lastValuedAt(state.entities, "growth_stock_0"), secondQuarterEnd);
   std::vector<std::pair<std::string, double>> othersAfter;
@@ -186,7 +186,7 @@ TEST_P(CheckpointPathTest, AScheduledNumberCountsOnlyInEntriesOfItsOwnSetUp) {
   const auto runner = makeRunner();
   const auto ours = std::make_shared<EntityHandles>();
   for (const EntityPtr& entity : collectSnapshotEntities(runner->setup().startSnapshot())) ours->add(entity);
-  const EntityPtr scheduled = startState(*runner, keepDetail(), ours).entities.find("growth_stock_0");
+  const EntityPtr scheduled = entityById(startState(*runner, keepDetail(), ours).entities, "growth_stock_0");
   const std::optional<EntityHandle> ourNumber = ours->findEntity(scheduled.get());
   ASSERT_TRUE(ourNumber);
   ASSERT_NE(*ourNumber, 0u);
@@ -207,16 +207,16 @@ TEST_P(CheckpointPathTest, AScheduledNumberCountsOnlyInEntriesOfItsOwnSetUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunState state = startState(*runner, keepDetail(), ours);
-    const double entryZeroValue = state.entity(entryZero)->value;
+    const double entryZeroValue = entityById(state, entryZero)->value;
     EXPECT_EQ(
         handleCheckPointEvent(*runner, state,
                               CheckPointEvent(firstQuarterEnd, scheduled, scheduled->eventFrequency,
                                               eventtag::checkpoint, testing::testRunStart, std::nullopt, c.carried)),
         2);
-    EXPECT_DOUBLE_EQ(state.entity("growth_stock_0")->value,
+    EXPECT_DOUBLE_EQ(entityById(state, "growth_stock_0")->value,
                      expectedStock(5000, testing::testRunStart, firstQuarterEnd, true).newValue);
     EXPECT_EQ(lastValuedAt(state.entities, "growth_stock_0"), firstQuarterEnd);
-    EXPECT_EQ(state.entity(entryZero)->value, entryZeroValue);
+    EXPECT_EQ(entityById(state, entryZero)->value, entryZeroValue);
     EXPECT_EQ(lastValuedOf(state.entities, entryZero), nullptr);
   }
 }
@@ -229,8 +229,8 @@ TEST_P(CheckpointPathTest, AccountWithoutCashGetsTheFirstPayoutAsItsCash) {
   checkpoint(*runner, state, "nocash_stock_0", firstQuarterEnd);
 
   const StockReturnResult first = expectedStock(5000, testing::testRunStart, firstQuarterEnd, false);
-  ASSERT_TRUE(state.entities.contains(payoutId));
-  const EntityPtr payoutHeld = state.entity(payoutId);
+  ASSERT_TRUE(containsId(state.entities, payoutId));
+  const EntityPtr payoutHeld = entityById(state, payoutId);
   const Entity& payout = *payoutHeld;
   EXPECT_EQ(payout.entityType(), EntityType::cash);
   EXPECT_EQ(payout.name, "Cash from Dividend for Stock");
@@ -245,7 +245,7 @@ TEST_P(CheckpointPathTest, AccountWithoutCashGetsTheFirstPayoutAsItsCash) {
   const double withInterest = FinancialCalculator::computeCompoundBalance(
                                   computeYearFractionSpan(firstQuarterEnd, secondQuarterEnd), first.dividends, 0.03)
                                   .balance;
-  EXPECT_NEAR(state.entity(payoutId)->value, withInterest + second.dividends, 1e-9);
+  EXPECT_NEAR(entityById(state, payoutId)->value, withInterest + second.dividends, 1e-9);
   EXPECT_EQ(runner->runtimeCash().size(), 1u);
 }
 
@@ -292,12 +292,12 @@ TEST_P(CheckpointPathTest, AssetsAndDebtsKeepTheirValueAndAreMarkedValued) {
 
     EXPECT_EQ(lastValuedAt(state.entities, c.entity->id), firstQuarterEnd);
     EXPECT_TRUE(state.periodDerived.empty());
-    ASSERT_EQ(state.entities.contains(c.entity->id), c.enteredAfter);
+    ASSERT_EQ(containsId(state.entities, c.entity->id), c.enteredAfter);
     if (!c.enteredAfter) {
       EXPECT_EQ(state.entities.keys(), keysBefore);
       continue;
     }
-    const EntityPtr afterHeld = state.entity(c.entity->id);
+    const EntityPtr afterHeld = entityById(state, c.entity->id);
     const Entity& after = *afterHeld;
     EXPECT_EQ(after.kind(), c.entity->kind());
     EXPECT_EQ(after.name, c.entity->name);
@@ -312,7 +312,7 @@ TEST_P(CheckpointPathTest, NegativeStockIsLeftAlone) {
   enterById(state.entities, "growth_stock_0", holding(EntityType::stock, "growth_stock_0", -100));
 
   EXPECT_EQ(checkpoint(*runner, state, "growth_stock_0", firstQuarterEnd), 0);
-  EXPECT_EQ(state.entity("growth_stock_0")->value, -100);
+  EXPECT_EQ(entityById(state, "growth_stock_0")->value, -100);
   EXPECT_EQ(lastValuedAt(state.entities, "growth_stock_0"), firstQuarterEnd);
 }
 
@@ -325,7 +325,7 @@ TEST_P(CheckpointPathTest, HoldingWorthACentOrLessStartsAFreshLedger) {
 
   checkpoint(*runner, state, "growth_stock_0", yearEnd);
 
-  const EntityPtr advancedHeld = state.entity("growth_stock_0");
+  const EntityPtr advancedHeld = entityById(state, "growth_stock_0");
   const Entity& advanced = *advancedHeld;
   const double reinvested = advanced.value - 0.21;
   ASSERT_GT(reinvested, 0);
@@ -352,7 +352,7 @@ TEST_P(CheckpointPathTest, BondInterestOfHalfACentIsTaxedButNotReinvested) {
       {FinancialAssumption::bondYield(0.04), FinancialAssumption::bondInterestYield(0.03)}, 0.68, "bonds_bond_0");
   ASSERT_GT(bond.interest, 0.004);
   ASSERT_LT(bond.interest, 0.006);
-  EXPECT_DOUBLE_EQ(state.entity("bonds_bond_0")->value, bond.newValue);
+  EXPECT_DOUBLE_EQ(entityById(state, "bonds_bond_0")->value, bond.newValue);
   EXPECT_EQ(costBasisAt(state.entities, "bonds_bond_0"), 0.68);
   const HoldingPeriodLedger& ledger = ledgerAt(state.entities, "bonds_bond_0");
   EXPECT_EQ(ledger.shortTermValue(), 0);
@@ -422,12 +422,12 @@ TEST(CheckpointAccrualsTest, ALeanCheckpointLeavesTheEntitiesItHandedOutAsTheyWe
   RunState state = startState(*runner, false);
   const std::string id = "bonds_bond_0";
   // As the schedule makes it: the event carries the entity the run started with.
-  const EntityPtr scheduled = state.entities.find(id);
+  const EntityPtr scheduled = entityById(state.entities, id);
   const auto checkpointAt = [&](const DateTime& time) {
     handleCheckPointEvent(*runner, state,
                           CheckPointEvent(time, scheduled, Frequency::quarterly, eventtag::checkpoint,
                                           testing::testRunStart, std::nullopt));
-    return state.entities.find(id);
+    return entityById(state.entities, id);
   };
   const auto bondAfter = [&steps](double value, const DateTime& from, const DateTime& to) {
     return BondCalculator::accrue(steps, computeYearFractionSpan(from, to),
@@ -451,8 +451,8 @@ TEST(CheckpointAccrualsTest, ALeanCheckpointLeavesTheEntitiesItHandedOutAsTheyWe
   const double inflationAdjusted = second->inflationAdjustedValue;
   checkpointAt(quarterEnd(2025, 3));
   EXPECT_DOUBLE_EQ(second->value, secondValue);
-  EXPECT_DOUBLE_EQ(state.entity(id)->value, thirdValue);
-  EXPECT_EQ(state.entity(id)->inflationAdjustedValue, inflationAdjusted);
+  EXPECT_DOUBLE_EQ(entityById(state, id)->value, thirdValue);
+  EXPECT_EQ(entityById(state, id)->inflationAdjustedValue, inflationAdjusted);
 }
 
 TEST(CheckpointAccrualsTest, LeanAndFullAccrualsAgreeOverTwoYears) {
@@ -485,12 +485,12 @@ TEST(CheckpointAccrualsTest, LeanAndFullAccrualsAgreeOverTwoYears) {
   ASSERT_EQ(full.entities.keys(), lean.entities.keys());
   for (const auto& [id, entity] : full.entities) {
     SCOPED_TRACE(id);
-    EXPECT_DOUBLE_EQ(lean.entity(id)->value, entity->value);
-    EXPECT_EQ(lean.entity(id)->entityType(), entity->entityType());
+    EXPECT_DOUBLE_EQ(entityById(lean, id)->value, entity->value);
+    EXPECT_EQ(entityById(lean, id)->entityType(), entity->entityType());
     EXPECT_EQ(lastValuedAt(lean.entities, id), lastValuedAt(full.entities, id));
   }
   // The accounts without cash of their own got one each from their payouts.
-  EXPECT_TRUE(full.entities.contains("ira_stock_0_cash_from_dividend"));
+  EXPECT_TRUE(containsId(full.entities, "ira_stock_0_cash_from_dividend"));
   EXPECT_EQ(idsOf(fullRunner->runtimeCash(), full.entities), idsOf(leanRunner->runtimeCash(), lean.entities));
   EXPECT_EQ(costBasesById(full.entities), costBasesById(lean.entities));
   expectSameLedgers(full, lean);

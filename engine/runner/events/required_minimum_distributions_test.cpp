@@ -424,7 +424,7 @@ double iraAfterRun(int64_t birthYear, const std::string& packFolder, int64_t* rm
   if (rmdIncome) {
     for (const ProjectionPeriodSummary& summary : execution->summaries()) rmdIncome->push_back(summary.rmdIncome);
   }
-  return execution->currentEntities().find("ira_stock_0")->value;
+  return entityById(execution->currentEntities(), "ira_stock_0")->value;
 }
 
 TEST(RequiredMinimumDistributionsTest, EachJanuaryDividesTheBalanceTheLastYearEndLeft) {

@@ -334,7 +334,8 @@ class Waterfall {
     const std::vector<std::string>& preferred = rule_.preferredCashEntityIds;
     for (size_t i = 0; i < preferred.size(); ++i) {
       if (remaining_ <= tolerance) break;
-      const std::optional<EntityHandle> held = entities_.handleOf(preferred[i], numbers().preferredCash[i].entity);
+      const std::optional<EntityHandle> held =
+          entities_.heldAt(numbers().preferredCash[i].entityIn(entities_.handles()));
       const std::optional<EntityHandle> handle = held ? entities_.cashHandleAt(*held) : std::nullopt;
       if (handle && sight_.sees(*handle)) deductCashEntity(*handle);
     }
@@ -443,13 +444,12 @@ class Waterfall {
       addCashOutsideAccounts();
       const std::vector<std::string>& orderedIds = std::get<ByAccountOrderWithdrawStrategy>(strategy).orderedIds;
       for (size_t i = 0; i < orderedIds.size(); ++i) {
-        const std::string& token = orderedIds[i];
         const NumberedWithdrawalId& numbered = numbers().orderedIds[i];
         // The entity an id outside the accounts table names, found now: a withdrawal enters no
         // entry before it has drawn on every target.
         const StrategyTarget target{.accountPlace = numbered.accountPlace,
                                     .entity = numbered.accountPlace == HoldingAccounts::notInTable
-                                                  ? entities_.handleOf(token, numbered.entity)
+                                                  ? entities_.heldAt(numbered.entityIn(entities_.handles()))
                                                   : std::nullopt};
         if (!time || !gate_.blocksRuleId(numbered, *time)) {
           add(target);

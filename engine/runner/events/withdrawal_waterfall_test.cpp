@@ -137,7 +137,7 @@ TEST(WithdrawalWaterfallTest, TheSetUpsRuleAndACopyOfItDrawOnTheSameEntries) {
     for (const WithdrawalRule* rule : {&setUpRule, &copy}) {
       RunState state = seededRunState(*runner, false);
       enterById(state.entities, "loose", holding(EntityType::cash, "loose", 300, Frequency::monthly));
-      if (c.removeFirstCash) state.entities.erase(*state.entities.handleOf("first_cash"));
+      if (c.removeFirstCash) state.entities.erase(*handleById(state.entities, "first_cash"));
       deductByPolicy(*runner, state, when, c.amount, runner->setup().withdrawalPolicy(), *rule, {});
       EXPECT_DOUBLE_EQ(valueOf(state, "loose"), c.looseAfter);
       if (!c.removeFirstCash) {
@@ -343,7 +343,7 @@ TEST(WithdrawalWaterfallTest, SalesKeepEachHoldingsBasisAndLedgerThroughASellOut
   }
 
   // Bought again for 1,000 on a basis of 500: selling 400 leaves 500 - 400 / 1000 * 500 = 300.
-  const EntityPtr soldHeld = state.entity(first);
+  const EntityPtr soldHeld = entityById(state, first);
   const auto& sold = static_cast<const BasicEntity&>(*soldHeld);
   enterById(state.entities, first, std::make_shared<BasicEntity>(sold.copyWith({.value = 1000})));
   setCostBasisOf(state.entities, first, 500);
@@ -590,7 +590,7 @@ TEST(WithdrawalWaterfallTest, TaxBucketOrderSellsKeptHoldingsInProportionToTheir
   ASSERT_EQ(withdraw(*runner, state, 200), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 900);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_1"), 900);
-  state.entities.setValue(*state.entities.handleOf("brokerage_stock_0"), 1800);
+  state.entities.setValue(*handleById(state.entities, "brokerage_stock_0"), 1800);
 
   ASSERT_EQ(withdraw(*runner, state, 270), std::nullopt);
   EXPECT_DOUBLE_EQ(valueOf(state, "brokerage_stock_0"), 1620);

@@ -59,7 +59,7 @@ inline InvestmentAccountPtr ownedAccount(const std::string& id, InvestmentAccoun
 }
 
 inline double valueOf(const RunState& state, const std::string& id) {
-  return state.entity(id)->value;
+  return entityById(state, id)->value;
 }
 
 // The period's derived entity with `id`, or null.

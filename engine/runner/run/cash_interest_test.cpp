@@ -20,7 +20,7 @@ const DateTime juneEnd = DateTime::utc(2025, 6, 30, 23, 59, 59, 555);
 // Advances the entry under `id` as a run advances the entries it holds; nothing for an id the
 // entries lack.
 void advanceCashTo(RunContext& run, RunState& state, const std::string& id, const DateTime& instant) {
-  if (const std::optional<EntityHandle> handle = state.entities.handleOf(id)) {
+  if (const std::optional<EntityHandle> handle = handleById(state.entities, id)) {
     advanceCashEntityTo(run, state, *handle, instant);
   }
 }
@@ -39,12 +39,12 @@ TEST(CashInterestTest, AccruesFromTheStartOfTheCurrentPeriodWithoutALastCheckpoi
 
   // A monthly holding starts at June 1, not at the plan's start: 30 days of simple interest.
   const double interest = 1000 * 0.05 * 30 / 365;
-  EXPECT_NEAR(state.entity("bank_cash")->value, 1000 + interest, 1e-9);
+  EXPECT_NEAR(entityById(state, "bank_cash")->value, 1000 + interest, 1e-9);
   EXPECT_EQ(lastValuedAt(state.entities, "bank_cash"), juneEnd);
   ASSERT_EQ(state.periodDerived.size(), 1u);
   const Entity& derived = *state.periodDerived.front();
   EXPECT_EQ(derived.id, "bank_cash_interest");
-  EXPECT_EQ(derived.name, "Interest for " + state.entity("bank_cash")->name);
+  EXPECT_EQ(derived.name, "Interest for " + entityById(state, "bank_cash")->name);
   EXPECT_EQ(derived.entityType(), EntityType::interest);
   EXPECT_EQ(derived.startDate, DateTime::utc(2025, 6, 1));
   EXPECT_EQ(derived.endDate, juneEnd);
@@ -67,7 +67,7 @@ TEST(CashInterestTest, KeptInterestIsThatOfItsOwnPeriod) {
 
   // 30 days of June, then 31 days of July on the June balance.
   const double june = 1000 + 1000 * 0.05 * 30 / 365;
-  EXPECT_NEAR(state.entity("bank_cash")->value, june + june * 0.05 * 31 / 365, 1e-9);
+  EXPECT_NEAR(entityById(state, "bank_cash")->value, june + june * 0.05 * 31 / 365, 1e-9);
   ASSERT_EQ(state.periodDerived.size(), 2u);
   EXPECT_NEAR(state.periodDerived[0]->value, 1000 * 0.05 * 30 / 365, 1e-9);
   EXPECT_NEAR(state.periodDerived[1]->value, june * 0.05 * 31 / 365, 1e-9);
@@ -83,7 +83,7 @@ TEST(CashInterestTest, APreviewsCopyEarnsItsInterestWithoutTellingTheYear) {
   advanceCashTo(*runner, state, "bank_cash", juneEnd);
   advanceCashTo(*runner, state, "roth_cash_0", juneEnd);
 
-  EXPECT_NEAR(state.entity("bank_cash")->value, 1000 + 1000 * 0.05 * 30 / 365, 1e-9);
+  EXPECT_NEAR(entityById(state, "bank_cash")->value, 1000 + 1000 * 0.05 * 30 / 365, 1e-9);
   EXPECT_TRUE(runner->taxProcessorManager().forYear(2025).records().empty());
 }
 
@@ -92,7 +92,7 @@ TEST(CashInterestTest, APreviewsCopyEarnsItsInterestWithoutTellingTheYear) {
 TEST(CashInterestTest, AdvanceThroughTheEntryFindsTheMarkOfAReplacedEntity) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, false);
-  const EntityHandle entry = *state.entities.handleOf("bank_cash");
+  const EntityHandle entry = *handleById(state.entities, "bank_cash");
   advanceCashEntityTo(*runner, state, entry, juneEnd);
   const double june = 1000 + 1000 * 0.05 * 30 / 365;
   EXPECT_NEAR(state.entities.entity(entry)->value, june, 1e-9);
@@ -111,15 +111,15 @@ TEST(CashInterestTest, SecondAdvanceAccruesOnlySinceTheLastAndNeverBackwards) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, false);
   advanceCashTo(*runner, state, "bank_cash", juneEnd);
-  const double afterJune = state.entity("bank_cash")->value;
+  const double afterJune = entityById(state, "bank_cash")->value;
 
   advanceCashTo(*runner, state, "bank_cash", juneEnd);
   advanceCashTo(*runner, state, "bank_cash", DateTime::utc(2025, 6, 15));
-  EXPECT_EQ(state.entity("bank_cash")->value, afterJune);
+  EXPECT_EQ(entityById(state, "bank_cash")->value, afterJune);
   EXPECT_EQ(lastValuedAt(state.entities, "bank_cash"), juneEnd);
 
   advanceCashTo(*runner, state, "bank_cash", DateTime::utc(2025, 7, 10, 23, 59, 59));
-  EXPECT_NEAR(state.entity("bank_cash")->value, afterJune * (1 + 0.05 * 10 / 365), 1e-9);
+  EXPECT_NEAR(entityById(state, "bank_cash")->value, afterJune * (1 + 0.05 * 10 / 365), 1e-9);
   EXPECT_TRUE(state.periodDerived.empty());
 }
 
@@ -132,7 +132,7 @@ TEST(CashInterestTest, ALaterInstantOfTheSameDayOnlyMovesTheValuationOn) {
 
   advanceCashTo(*runner, state, "bank_cash", juneEnd);
 
-  EXPECT_EQ(state.entity("bank_cash")->value, 1000);
+  EXPECT_EQ(entityById(state, "bank_cash")->value, 1000);
   EXPECT_EQ(lastValuedAt(state.entities, "bank_cash"), juneEnd);
   EXPECT_TRUE(state.periodDerived.empty());
 }
@@ -157,7 +157,7 @@ TEST(CashInterestTest, InterestCreditedInTurnJoinsItsOwnBucketOfItsOwnYear) {
   RunState state = testing::seededRunState(*runner, false);
   const std::vector<std::string> cash{"bank_cash", "roth_cash_0"};
   const auto valuesNow = [&] {
-    return std::vector<double>{state.entity(cash[0])->value, state.entity(cash[1])->value};
+    return std::vector<double>{entityById(state, cash[0])->value, entityById(state, cash[1])->value};
   };
   const std::vector<double> start = valuesNow();
   for (const DateTime& instant : {juneEnd, DateTime::utc(2025, 7, 31, 23, 59, 59)}) {
@@ -220,7 +220,7 @@ TEST(CashInterestTest, OnlyCashEntitiesAccrue) {
   enterById(state.entities, "bank_stock_9", holding(EntityType::stock, "bank_stock_9", 100));
   advanceCashTo(*runner, state, "bank_stock_9", juneEnd);
   advanceCashTo(*runner, state, "missing", juneEnd);
-  EXPECT_EQ(state.entity("bank_stock_9")->value, 100);
+  EXPECT_EQ(entityById(state, "bank_stock_9")->value, 100);
   EXPECT_TRUE(!state.entities.hasMarks());
 }
 
@@ -236,20 +236,20 @@ TEST(RuntimeCashInterestTest, AdvancesOnlyRuntimeCashAndOnlyWithARate) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = seeded(*runner);
   advanceRuntimeCashEntities(*runner, state, juneEnd);
-  EXPECT_EQ(state.entity("income_pool")->value, 200);
+  EXPECT_EQ(entityById(state, "income_pool")->value, 200);
 
   insertId(runner->runtimeCash(), state.entities, "gone_cash");
   insertId(runner->runtimeCash(), state.entities, "income_pool");
   advanceRuntimeCashEntities(*runner, state, juneEnd);
-  EXPECT_NEAR(state.entity("income_pool")->value, 200 * (1 + 0.05 * 30 / 365), 1e-9);
-  EXPECT_EQ(state.entity("bank_cash")->value, 1000);
-  EXPECT_FALSE(state.entities.contains("gone_cash"));
+  EXPECT_NEAR(entityById(state, "income_pool")->value, 200 * (1 + 0.05 * 30 / 365), 1e-9);
+  EXPECT_EQ(entityById(state, "bank_cash")->value, 1000);
+  EXPECT_FALSE(containsId(state.entities, "gone_cash"));
 
   const auto noRate = bankAndRothRunner(std::nullopt);
   RunState withoutRate = seeded(*noRate);
   insertId(noRate->runtimeCash(), withoutRate.entities, "income_pool");
   advanceRuntimeCashEntities(*noRate, withoutRate, juneEnd);
-  EXPECT_EQ(withoutRate.entity("income_pool")->value, 200);
+  EXPECT_EQ(entityById(withoutRate, "income_pool")->value, 200);
 }
 
 }  // namespace

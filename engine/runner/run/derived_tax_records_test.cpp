@@ -21,7 +21,7 @@ class DerivedTaxRecordsTest : public ::testing::Test {
        testing::summaryAccount("brokerage", T::taxableInvestment, {{EntityType::stock, 1.0}}, 1000)});
   RunState state_ = testing::seededRunState(*runner_, false);
 
-  EntityPtr held(const std::string& id) const { return state_.entities.find(id); }
+  EntityPtr held(const std::string& id) const { return entityById(state_.entities, id); }
 };
 
 TEST_F(DerivedTaxRecordsTest, CategoryAndTreatmentFollowKindAndAccount) {

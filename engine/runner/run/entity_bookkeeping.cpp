@@ -17,8 +17,8 @@ constexpr double tolerance = 0.01;
 // How far along an entity's sources its account is looked for.
 constexpr int64_t accountTypeDepth = 4;
 
-double basicValueOrZero(const RunEntities& entities, const std::string& id, const SetUpHandle& known = {}) {
-  const std::optional<EntityHandle> handle = entities.handleOf(id, known);
+double basicValueOrZero(const RunEntities& entities, const SetUpHandle& known) {
+  const std::optional<EntityHandle> handle = entities.heldAt(known);
   if (!handle || dynCast<BasicEntity>(&entities.fields(*handle)) == nullptr) return 0.0;
   return entities.value(*handle);
 }
@@ -83,7 +83,7 @@ double totalCashValue(RunContext& run, const RunState& state) {
   // a runtime cash holding from a snapshot one without hashing its id again.
   bool allNumbered = true;
   for (size_t place = 0; place < snapshotCash.size(); ++place) {
-    total += basicValueOrZero(state.entities, snapshotCash.values()[place], snapshotCashHandles[place]);
+    total += basicValueOrZero(state.entities, snapshotCashHandles[place]);
     allNumbered = allNumbered && snapshotCashHandles[place].setUp == numbering;
   }
   const auto isSnapshotCash = [&](EntityHandle handle) {

@@ -33,7 +33,7 @@ class EntityBookkeepingTest : public ::testing::Test {
 };
 
 TEST_F(EntityBookkeepingTest, ResolvesTreatmentThroughTheHoldingAndItsSources) {
-  const EntityPtr hsaStock = state_.entities.find("hsa_stock_0");
+  const EntityPtr hsaStock = entityById(state_.entities, "hsa_stock_0");
   EXPECT_EQ(resolveTaxTreatmentForEntity(*runner_, *hsaStock), TaxTreatment::taxDeferred);
   // A derived flow finds its account through the holding it came from.
   const EntityPtr dividend = holding(EntityType::dividend, "payout_of_hsa", 3, Frequency::quarterly, hsaStock);
@@ -144,8 +144,8 @@ TEST(OutOfFundsTest, FollowsValuesChangedInPlace) {
 }
 
 TEST_F(EntityBookkeepingTest, TaxableIncomeFollowsTheAccountsFlags) {
-  const EntityPtr rothStock = state_.entities.find("roth_stock_0");
-  const EntityPtr brokerageStock = state_.entities.find("brokerage_stock_1");
+  const EntityPtr rothStock = entityById(state_.entities, "roth_stock_0");
+  const EntityPtr brokerageStock = entityById(state_.entities, "brokerage_stock_1");
   const EntityPtr rothSale =
       holding(EntityType::capitalGain, "roth_stock_0_capital_gain_from_sale_1", 50, Frequency::annual, rothStock);
   const EntityPtr brokerageSale = holding(EntityType::capitalGain, "brokerage_stock_1_capital_gain_from_sale_1", 20,

@@ -60,16 +60,18 @@ void depositProportionally(RunContext& run, RunState& state, const std::vector<E
   depositInto(run, state, targets[last], time, amount - shared);
 }
 
-// creditCash, with `preferredCash` numbering the rule's preferred ids, or fewer: the others are
-// found by id.
+// creditCash, with `preferredCash` numbering the rule's preferred ids, or fewer: the others, and
+// those the set-up never met, are numbered now, in the entries' numbering.
 void creditCashByRule(RunContext& run, RunState& state, const DateTime& time, double amount, const DepositRule& rule,
                       std::span<const SetUpHandle> preferredCash) {
   if (amount <= 0) return;
   if (!rule.allowSplitProportionally) {
     const std::vector<std::string>& preferred = rule.preferredCashEntityIds;
     for (size_t i = 0; i < preferred.size(); ++i) {
-      const SetUpHandle known = i < preferredCash.size() ? preferredCash[i] : SetUpHandle{};
-      const std::optional<EntityHandle> held = state.entities.handleOf(preferred[i], known);
+      const SetUpHandle known = i < preferredCash.size() && preferredCash[i].setUp != nullptr
+                                    ? preferredCash[i]
+                                    : state.entities.handles().setUpHandleOf(preferred[i]);
+      const std::optional<EntityHandle> held = state.entities.heldAt(known);
       if (const std::optional<EntityHandle> handle = held ? state.entities.cashHandleAt(*held) : std::nullopt) {
         return depositInto(run, state, *handle, time, amount);
       }

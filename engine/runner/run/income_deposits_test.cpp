@@ -67,7 +67,7 @@ class IncomeDepositsTest : public ::testing::Test {
     return handleIncomeEvent(*runner_, state_, event, *income, event.findEntityHandleIn(state_.entities.handles()));
   }
 
-  double value(const std::string& id) const { return state_.entity(id)->value; }
+  double value(const std::string& id) const { return entityById(state_, id)->value; }
 
   testing::TestRun runner_;
   RunState state_;
@@ -163,8 +163,8 @@ TEST_F(IncomeDepositsTest, WithoutDepositableCashTheIncomeOpensThePool) {
   const auto salary = monthlyIncome(12000);
 
   pay(salary, incomeTime(2025, 1, 31), at(2025, 1, 1));
-  ASSERT_NE(state_.entity("income_pool"), nullptr);
-  EXPECT_EQ(state_.entity("income_pool")->name, "Income Cash Pool");
+  ASSERT_NE(entityById(state_, "income_pool"), nullptr);
+  EXPECT_EQ(entityById(state_, "income_pool")->name, "Income Cash Pool");
   EXPECT_DOUBLE_EQ(value("income_pool"), 1000);
   EXPECT_TRUE(runner_->runtimeCash().contains(*state_.entities.handles().find("income_pool")));
   EXPECT_EQ(lastValuedAt(state_.entities, "income_pool"), incomeTime(2025, 1, 31));
@@ -283,15 +283,15 @@ TEST_F(IncomeDepositsTest, DepositsLeaveEveryCopyOfTheStateAsItWas) {
   creditCash(*runner_, state_, incomeTime(2025, 3, 31), 1000, {});
 
   EXPECT_DOUBLE_EQ(value("checking_cash"), 3500);
-  EXPECT_DOUBLE_EQ(afterFebruary.entity("checking_cash")->value, 2500);
-  EXPECT_DOUBLE_EQ(atStart.entity("checking_cash")->value, 500);
+  EXPECT_DOUBLE_EQ(entityById(afterFebruary, "checking_cash")->value, 2500);
+  EXPECT_DOUBLE_EQ(entityById(atStart, "checking_cash")->value, 500);
 }
 
 TEST_F(IncomeDepositsTest, NothingOrLessIsNotDeposited) {
   start({});
   creditCash(*runner_, state_, incomeTime(2025, 1, 31), 0, {});
   creditCash(*runner_, state_, incomeTime(2025, 1, 31), -5, {});
-  EXPECT_EQ(state_.entity("income_pool"), nullptr);
+  EXPECT_EQ(entityById(state_, "income_pool"), nullptr);
   EXPECT_DOUBLE_EQ(pay(monthlyIncome(0), incomeTime(2025, 1, 31), at(2025, 1, 1)), 0);
   EXPECT_TRUE(runner_->taxProcessorManager().forYear(2025).records().empty());
 }

@@ -56,21 +56,28 @@ struct CurrentHolding {
   double value;
 };
 
+// The entry under `id`, found through the numbering: outputs name entities by id.
+std::optional<EntityHandle> entryOf(const EntityMap& entities, const std::string& id) {
+  const std::optional<EntityHandle> handle = entities.handles().find(id);
+  return handle && entities.holds(*handle) ? handle : std::nullopt;
+}
+
 CurrentHolding currentHolding(const Entity& holding, const EntityMap& entities) {
-  const std::optional<EntityHandle> current = entities.handleOf(holding.id);
+  const std::optional<EntityHandle> current = entryOf(entities, holding.id);
   if (!current) return {holding, holding.value};
   return {entities.fields(*current), entities.value(*current)};
 }
 
 double cashBalance(const SavingAccount& account, const EntityMap& entities) {
-  const std::optional<EntityHandle> cash = entities.handleOf(account.id + "_cash");
+  const std::optional<EntityHandle> cash = entryOf(entities, account.id + "_cash");
   return cash ? entities.value(*cash) : account.balance;
 }
 
 // The run's own copy of an asset or debt of the start snapshot, which its payments change.
 template <typename T>
 std::shared_ptr<const T> currentOf(const std::shared_ptr<const T>& started, const EntityMap& entities) {
-  if (auto projected = dynCast<T>(entities.find(started->id))) return projected;
+  const std::optional<EntityHandle> handle = entryOf(entities, started->id);
+  if (auto projected = handle ? dynCast<T>(entities.entity(*handle)) : nullptr) return projected;
   return started;
 }
 

@@ -88,10 +88,9 @@ void listStrategyTargets(const WithdrawStrategy& strategy, const NumberedWithdra
     addOutsideCash();
     for (const NumberedWithdrawalId& id : ids.orderedIds) {
       if (id.repeats) continue;
-      const std::string& token = *id.id;
-      const StrategyTarget target = id.namesAccount()
-                                        ? account(id.accountPlace)
-                                        : StrategyTarget{.entity = entities.handleOf(token, id.entity), .named = id};
+      const StrategyTarget target =
+          id.namesAccount() ? account(id.accountPlace)
+                            : StrategyTarget{.entity = entities.heldAt(id.entityIn(entities.handles())), .named = id};
       if (!gate.blocksRuleId(id, time)) {
         add(target);
       } else if (gate.isLastResortRuleId(id, time)) {
@@ -275,7 +274,7 @@ class TaxPortfolioFunding::Call {
 
   // The cash holding a preferred id names, or a handle of the index holds, while it is one.
   std::optional<EntityHandle> cashEntry(const NumberedWithdrawalId& id) const {
-    const std::optional<EntityHandle> handle = state_.entities.handleOf(*id.id, id.entity);
+    const std::optional<EntityHandle> handle = state_.entities.heldAt(id.entityIn(state_.entities.handles()));
     return handle ? state_.entities.cashHandleAt(*handle) : std::nullopt;
   }
   std::optional<EntityHandle> cashEntry(EntityHandle handle) const { return state_.entities.cashHandleAt(handle); }
@@ -549,7 +548,8 @@ std::optional<EntityHandle> TaxPortfolioFunding::refundCash(const RunEntities& e
     }
   }
   for (const NumberedWithdrawalId& id : ids.preferredCash) {
-    if (const std::optional<EntityHandle> cash = plainDepositCash(entities.handleOf(*id.id, id.entity))) return cash;
+    if (const std::optional<EntityHandle> cash = plainDepositCash(entities.heldAt(id.entityIn(entities.handles()))))
+      return cash;
   }
   const std::vector<EntityHandle> depositable = depositableCash(entities, resolver_);
   if (depositable.empty()) return std::nullopt;

@@ -41,13 +41,13 @@ class TaxPortfolioFundingTest : public ::testing::Test {
     if (basis) setCostBasisOf(state.entities, entity.id, *basis);
   }
 
-  double valueOf(const std::string& id) const { return state.entity(id)->value; }
+  double valueOf(const std::string& id) const { return entityById(state, id)->value; }
 
   TaxFundingLiquidationResult pay(double amount, double healthCarePart = 0) {
     const TaxCashWithdrawal withdraw = [this](EntityHandle entry, double take, const std::string& label) {
       const std::string id = state.entities.id(entry);
       withdrawals.push_back({id, take, label});
-      const EntityPtr cashHeld = state.entity(id);
+      const EntityPtr cashHeld = entityById(state, id);
       const auto& cash = cast<BasicEntity>(*cashHeld);
       enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
       return take;
@@ -314,10 +314,10 @@ TEST_F(TaxPortfolioFundingTest, TheCashFloorCountsCashEnteredDuringThePayment) {
   const TaxCashWithdrawal withdrawEnteringPool = [this](EntityHandle entry, double take, const std::string& label) {
     const std::string id = state.entities.id(entry);
     withdrawals.push_back({id, take, label});
-    const EntityPtr cashHeld = state.entity(id);
+    const EntityPtr cashHeld = entityById(state, id);
     const auto& cash = cast<BasicEntity>(*cashHeld);
     enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
-    if (!state.entities.contains("pool")) hold(BasicEntity::cash("pool", "Pool", 500));
+    if (!containsId(state.entities, "pool")) hold(BasicEntity::cash("pool", "Pool", 500));
     return take;
   };
   TaxPortfolioFunding funding(policy, accounts, resolver, gate, {}, &kept);
@@ -439,10 +439,10 @@ TEST_F(TaxPortfolioFundingTest, AStrategyEntityEnteredByAnEarlierDrawOfThePaymen
   const TaxCashWithdrawal withdrawEnteringPool = [this](EntityHandle entry, double take, const std::string& label) {
     const std::string id = state.entities.id(entry);
     withdrawals.push_back({id, take, label});
-    const EntityPtr cashHeld = state.entity(id);
+    const EntityPtr cashHeld = entityById(state, id);
     const auto& cash = cast<BasicEntity>(*cashHeld);
     enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
-    if (!state.entities.contains("pool")) hold(BasicEntity::cash("pool", "Pool", 500));
+    if (!containsId(state.entities, "pool")) hold(BasicEntity::cash("pool", "Pool", 500));
     return take;
   };
   TaxPortfolioFunding funding(policy, accounts, resolver, gate);

@@ -108,7 +108,7 @@ class TaxProcessorTest : public ::testing::Test {
     params.retirementGate = gate.get();
   }
 
-  double valueOf(const std::string& id) const { return state.entity(id)->value; }
+  double valueOf(const std::string& id) const { return entityById(state, id)->value; }
 
   std::vector<std::string> derivedIds() const {
     std::vector<std::string> ids;
@@ -138,7 +138,7 @@ class TaxProcessorTest : public ::testing::Test {
     const TaxCashWithdrawal withdraw = [this](EntityHandle entry, double amount, const std::string& label) {
       const std::string id = state.entities.id(entry);
       withdrawals.push_back({id, amount, label});
-      const EntityPtr cashHeld = state.entity(id);
+      const EntityPtr cashHeld = entityById(state, id);
       const auto& cash = cast<BasicEntity>(*cashHeld);
       const double moved = std::min(amount, cash.value);
       enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - moved})));
@@ -1083,7 +1083,7 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
     const TaxCashMove deposit = [](EntityHandle, double amount, const std::string&) { return amount; };
     const TaxCashWithdrawal withdraw = [&run](EntityHandle entry, double amount, const std::string&) {
       const std::string id = run.entities.id(entry);
-      const EntityPtr cashHeld = run.entity(id);
+      const EntityPtr cashHeld = entityById(run, id);
       const auto& cash = cast<BasicEntity>(*cashHeld);
       enterById(run.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
       return amount;
@@ -1099,8 +1099,8 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfTheRecordsIsTheFlatTaxOfTheirEntities) {
     ASSERT_EQ(result.taxEntities.size(), 1u);
     EXPECT_EQ(result.taxEntities[0]->id, "tax_flat_10_2030");
     EXPECT_EQ(result.taxEntities[0]->value, result.settledTax);
-    EXPECT_EQ(run.entity("checking_cash")->value, 0);
-    EXPECT_NEAR(run.entity("brokerage_stock")->value, 10000 - (result.settledTax - 1000), 1e-6);
+    EXPECT_EQ(entityById(run, "checking_cash")->value, 0);
+    EXPECT_NEAR(entityById(run, "brokerage_stock")->value, 10000 - (result.settledTax - 1000), 1e-6);
     settledTaxes.push_back(result.settledTax);
   }
   EXPECT_EQ(settledTaxes[0], settledTaxes[1]);
@@ -1133,7 +1133,7 @@ TEST_F(TaxProcessorTest, TheFlatTaxOfExtraIncomeAndOfAFundingIsTheFlatTaxOfTheir
     EXPECT_NEAR(preview.totalLiability, 2520 / 0.94, 0.01);
     EXPECT_NEAR(preview.fundingOrdinaryIncome, 500, 1e-9);
     EXPECT_NEAR(preview.fundingShortTermGain, 0.6 * (2520 / 0.94 - 500), 0.01);
-    EXPECT_EQ(run.entity("ira_cash_0")->value, 500);
+    EXPECT_EQ(entityById(run, "ira_cash_0")->value, 500);
     liabilities.push_back(preview.totalLiability);
   }
   EXPECT_EQ(liabilities[0], liabilities[1]);
@@ -1411,7 +1411,7 @@ TEST_F(TaxProcessorTest, OneFundingDrawsAnewWhenTheTimeOrTheListedHoldingsChange
   const TaxCashWithdrawal withdraw = [this](EntityHandle entry, double amount, const std::string& label) {
     const std::string id = state.entities.id(entry);
     withdrawals.push_back({id, amount, label});
-    const EntityPtr cashHeld = state.entity(id);
+    const EntityPtr cashHeld = entityById(state, id);
     const auto& cash = cast<BasicEntity>(*cashHeld);
     enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - amount})));
     return amount;
@@ -1582,7 +1582,7 @@ TEST_F(TaxProcessorTest, ATaxThatFallsAsItsFundingGrowsSettlesOnTheLeastCoverTri
 TEST_F(TaxProcessorTest, TheCashPolicySettlementIsTaxedInThePreviewAndRunOnceForReal) {
   std::vector<std::pair<bool, double>> calls;  // whether the pass books, cash the pass saw
   params.cashPolicySettlement = [&calls](RunState& seen, const DateTime&, const CashPolicyBooking& booking) {
-    calls.emplace_back(booking.logActions, seen.entity("checking_cash")->value);
+    calls.emplace_back(booking.logActions, entityById(seen, "checking_cash")->value);
     return CashPolicySettlementEffects{.taxDeferredAmount = 1000};
   };
   holdCash("checking_cash", 5000);

@@ -27,6 +27,11 @@ struct NumberedWithdrawalId {
   bool repeats = false;
 
   bool namesAccount() const { return accountPlace != HoldingAccounts::notInTable; }
+  // The entity's number for entries numbered by `numbering`: an id numbered with no set-up, or one
+  // the set-up never met, is numbered there.
+  SetUpHandle entityIn(const EntityHandles& numbering) const {
+    return entity.setUp != nullptr ? entity : numbering.setUpHandleOf(*id);
+  }
 };
 
 // The ids of one withdrawal rule, numbered: the tokens of a strategy by account order and the

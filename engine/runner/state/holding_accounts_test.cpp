@@ -87,7 +87,7 @@ TEST(HoldingAccountsTaxTest, DrawsAndGainsAreTaxedAsTheEntrysAccount) {
   const HoldingAccounts& facts = holdingAccounts.withPlacesIn(entities, resolver, table);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    const EntityHandle handle = *entities.handleOf(c.id);
+    const EntityHandle handle = *handleById(entities, c.id);
     EXPECT_EQ(facts.isTaxDeferred(handle), c.taxDeferred);
     EXPECT_EQ(facts.realisedGainTreatment(handle), c.realisedGain);
   }
@@ -98,8 +98,8 @@ TEST(HoldingAccountsTaxTest, DrawsAndGainsAreTaxedAsTheEntrysAccount) {
 TEST_F(HoldingAccountsTest, HiddenEntriesAnswerAgainWhenShownAtTheTablesPlacesThen) {
   OrderedMap<std::string, InvestmentAccountType> table{{"first", InvestmentAccountType::taxableInvestment},
                                                        {"second", InvestmentAccountType::rothIRA}};
-  const EntityHandle first = *entities_.handleOf("first_stock_0");
-  const EntityHandle second = *entities_.handleOf("second_stock_0");
+  const EntityHandle first = *handleById(entities_, "first_stock_0");
+  const EntityHandle second = *handleById(entities_, "second_stock_0");
   holdingAccounts_.withPlacesIn(entities_, resolver_, table);
 
   std::vector<EntityHandle> all = entities_.showOnly({second});
@@ -154,12 +154,12 @@ TEST_F(HoldingAccountsTest, WithdrawalsReadTypesPlacesAndKindsByHandle) {
   const HoldingAccounts& facts = holdingAccounts_.withPlacesIn(entities_, resolver_, table);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
-    const EntityHandle handle = *entities_.handleOf(c.id);
+    const EntityHandle handle = *handleById(entities_, c.id);
     EXPECT_EQ(facts.accountType(handle), c.type);
     EXPECT_EQ(facts.accountPlace(handle), c.accountPlace);
     EXPECT_EQ(facts.idPlace(handle), c.idPlace);
   }
-  const auto handleOf = [&](const char* id) { return *entities_.handleOf(id); };
+  const auto handleOf = [&](const char* id) { return *handleById(entities_, id); };
   EXPECT_EQ(facts.cash(), (std::vector<EntityHandle>{handleOf("second")}));
   EXPECT_EQ(facts.otherHoldings(),
             (std::vector<EntityHandle>{handleOf("first_stock_0"), handleOf("pool"), handleOf("second_stock_0")}));

@@ -93,7 +93,7 @@ TEST(HeldEntrySaleTest, SellsTheHoldingItsHandleNames) {
   setCostBasisOf(state.entities, "fund_2", 900);
 
   // Sells 600 of 1000 on a basis of 900: 600 - 540 = 60 of gain, 360 of basis left.
-  HoldingSale sale = sellFromHolding(state, *state.entities.handleOf("fund_2"), when, 600, true);
+  HoldingSale sale = sellFromHolding(state, *handleById(state.entities, "fund_2"), when, 600, true);
   EXPECT_DOUBLE_EQ(sale.longTermGain, 60);
   EXPECT_DOUBLE_EQ(*costBasisOf(state.entities, "fund_2"), 360);
   EXPECT_DOUBLE_EQ(ledgerAt(state.entities, "fund_2").totalValue(), 400);
@@ -101,10 +101,10 @@ TEST(HeldEntrySaleTest, SellsTheHoldingItsHandleNames) {
   EXPECT_DOUBLE_EQ(ledgerAt(state.entities, "fund_1").totalValue(), 1000);
 
   // Sold out, the ledger goes.
-  sale = sellFromHolding(state, *state.entities.handleOf("fund_1"), when, 1000, true);
+  sale = sellFromHolding(state, *handleById(state.entities, "fund_1"), when, 1000, true);
   EXPECT_DOUBLE_EQ(sale.longTermGain, 600);
   EXPECT_FALSE(hasLedger(state.entities, "fund_1"));
-  EXPECT_DOUBLE_EQ(state.entities.value(*state.entities.handleOf("fund_1")), 0);
+  EXPECT_DOUBLE_EQ(state.entities.value(*handleById(state.entities, "fund_1")), 0);
   EXPECT_DOUBLE_EQ(*costBasisOf(state.entities, "fund_1"), 0);
 }
 
@@ -119,11 +119,11 @@ class SaleOfTheRunsValuesTest : public ::testing::Test {
 
   // Sells 600, which realises 600 - 600 / 1000 * 800 = 120 of gain.
   void sell(RunState& state) {
-    const HoldingSale sale = sellFromHolding(state, *state.entities.handleOf(stockId), when, 600, false);
+    const HoldingSale sale = sellFromHolding(state, *handleById(state.entities, stockId), when, 600, false);
     EXPECT_DOUBLE_EQ(sale.proceeds, 600);
     EXPECT_DOUBLE_EQ(sale.longTermGain, 120);
     EXPECT_DOUBLE_EQ(*costBasisOf(state.entities, stockId), 320);
-    EXPECT_DOUBLE_EQ(state.entity(stockId)->value, 400);
+    EXPECT_DOUBLE_EQ(entityById(state, stockId)->value, 400);
   }
 
   const EntityPtr setUp_ =
@@ -132,14 +132,14 @@ class SaleOfTheRunsValuesTest : public ::testing::Test {
 };
 
 TEST_F(SaleOfTheRunsValuesTest, TheSetUpsEntityAndOnesKeptFromTheRunKeepTheirValues) {
-  const EntityPtr before = state_.entities.find(stockId);
+  const EntityPtr before = entityById(state_.entities, stockId);
   sell(state_);
   EXPECT_DOUBLE_EQ(setUp_->value, 1000);
   EXPECT_DOUBLE_EQ(before->value, 1000);
-  const EntityPtr sold = state_.entities.find(stockId);
-  state_.entities.setValue(*state_.entities.handleOf(stockId), 50);
+  const EntityPtr sold = entityById(state_.entities, stockId);
+  state_.entities.setValue(*handleById(state_.entities, stockId), 50);
   EXPECT_DOUBLE_EQ(sold->value, 400);
-  EXPECT_DOUBLE_EQ(state_.entity(stockId)->value, 50);
+  EXPECT_DOUBLE_EQ(entityById(state_, stockId)->value, 50);
 }
 
 // A preview sells on a copy of the run's state, which shares the run's entities and none of its
@@ -147,10 +147,10 @@ TEST_F(SaleOfTheRunsValuesTest, TheSetUpsEntityAndOnesKeptFromTheRunKeepTheirVal
 TEST_F(SaleOfTheRunsValuesTest, PreviewCopyOfTheStateLeavesTheRunsValuesAlone) {
   RunState preview = state_;
   sell(preview);
-  EXPECT_DOUBLE_EQ(state_.entity(stockId)->value, 1000);
+  EXPECT_DOUBLE_EQ(entityById(state_, stockId)->value, 1000);
   EXPECT_DOUBLE_EQ(*costBasisOf(state_.entities, stockId), 800);
   sell(state_);
-  EXPECT_DOUBLE_EQ(preview.entity(stockId)->value, 400);
+  EXPECT_DOUBLE_EQ(entityById(preview, stockId)->value, 400);
 }
 
 }  // namespace

@@ -21,15 +21,10 @@ RunEntities::RunEntities(const EntityHandles& numbering) : ownNumbering_(std::ma
   handles_ = ownNumbering_;
 }
 
-std::optional<EntityHandle> RunEntities::handleOf(const std::string& id) const {
-  const std::optional<EntityHandle> handle = handles_->find(id);
-  if (!handle || !holds(*handle)) return std::nullopt;
-  return handle;
-}
-
-std::optional<EntityHandle> RunEntities::cashHandleOf(const std::string& id) const {
-  const std::optional<EntityHandle> handle = handleOf(id);
-  return handle ? cashHandleAt(*handle) : std::nullopt;
+std::optional<EntityHandle> RunEntities::heldAtOtherNumbering(const SetUpHandle& known) const {
+  if (known.setUp == nullptr) return std::nullopt;
+  const std::optional<EntityHandle> handle = handles_->find(known.setUp->id(known.handle));
+  return handle && holds(*handle) ? handle : std::nullopt;
 }
 
 std::optional<EntityHandle> RunEntities::cashHandleAt(EntityHandle handle) const {
@@ -52,11 +47,6 @@ EntityPtr RunEntities::entity(EntityHandle handle) const {
     static_cast<Debt&>(*current).currentBalance = balancesOwed_[handle];
   }
   return current;
-}
-
-EntityPtr RunEntities::find(const std::string& id) const {
-  const std::optional<EntityHandle> handle = handleOf(id);
-  return handle ? entity(*handle) : nullptr;
 }
 
 bool RunEntities::holdsEnteredValues(EntityHandle handle) const {

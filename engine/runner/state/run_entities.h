@@ -56,19 +56,16 @@ class RunEntities {
   // kind or type; copies keep it.
   uint64_t keyRevision() const { return keyRevision_.value; }
 
-  std::optional<EntityHandle> handleOf(const std::string& id) const;
-  // The same for the id `known` numbers, read from `known` when these entries are numbered by its
-  // numbering.
-  std::optional<EntityHandle> handleOf(const std::string& id, const SetUpHandle& known) const {
-    if (known.setUp == nullptr || known.setUp != handles_.get()) return handleOf(id);
+  // The entry `known` numbers, when the entries hold one. A handle of no numbering, as a set-up
+  // gives an id it never met, finds none; one of another numbering than the entries' (a fixture
+  // numbers apart from the set-up it runs) finds the entry of its id.
+  std::optional<EntityHandle> heldAt(const SetUpHandle& known) const {
+    if (known.setUp != handles_.get()) return heldAtOtherNumbering(known);
     return holds(known.handle) ? std::optional<EntityHandle>(known.handle) : std::nullopt;
   }
-  // The handle of the cash holding `id`; none unless the entries hold one.
-  std::optional<EntityHandle> cashHandleOf(const std::string& id) const;
   // `handle` when the entries hold a cash holding there; none otherwise.
   std::optional<EntityHandle> cashHandleAt(EntityHandle handle) const;
   bool holds(EntityHandle handle) const { return handle < positions_.size() && positions_[handle] != absent; }
-  bool contains(const std::string& id) const { return handleOf(id).has_value(); }
   // Where the entry stands in the order; absent without one.
   size_t positionOf(EntityHandle handle) const { return handle < positions_.size() ? positions_[handle] : absent; }
   const std::string& id(EntityHandle handle) const { return handles_->id(handle); }
@@ -84,8 +81,6 @@ class RunEntities {
   // The entry's entity with its values as they stand: the entity entered while they are its own,
   // else a copy made now.
   EntityPtr entity(EntityHandle handle) const;
-  // The entity under `id` as entity() makes it, or null.
-  EntityPtr find(const std::string& id) const;
 
   // Gives the entry the value `value`, its other values as they were.
   void setValue(EntityHandle handle, double value) { storeValue(handle, value); }
@@ -187,6 +182,7 @@ class RunEntities {
     if (handle >= values.size()) values.resize(static_cast<size_t>(handle) + 1);
   }
   void renumberFrom(size_t position);
+  std::optional<EntityHandle> heldAtOtherNumbering(const SetUpHandle& known) const;
   // Whether the entry's values are those of the entity entered, bit for bit.
   bool holdsEnteredValues(EntityHandle handle) const;
   void bumpRevision() { keyRevision_.value = ordered_map_detail::freshKeyRevision(); }

@@ -57,16 +57,16 @@ class RunEntitiesTest : public ::testing::Test {
 // An id keeps its handle while its entry comes and goes; the entries keep their order, a new
 // entry of an old id joins at the end.
 TEST_F(RunEntitiesTest, AnIdKeepsItsHandleWhileItsEntryComesAndGoes) {
-  const EntityHandle b = *entities_.handleOf("b");
+  const EntityHandle b = *handleById(entities_, "b");
   EXPECT_TRUE(eraseEntry(entities_, "a"));
   EXPECT_FALSE(eraseEntry(entities_, "a"));
-  EXPECT_FALSE(entities_.contains("a"));
+  EXPECT_FALSE(containsId(entities_, "a"));
   EXPECT_EQ(entities_.positionOf(*entities_.handles().find("a")), RunEntities::absent);
   EXPECT_EQ(entities_.positionOf(b), 0u);
   EXPECT_EQ(enterById(entities_, "a", stock("a", 7)), 0u);
   EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"b", "c", "a"}));
   EXPECT_EQ(entities_.positionOf(0), 2u);
-  EXPECT_EQ(*entities_.handleOf("b"), b);
+  EXPECT_EQ(*handleById(entities_, "b"), b);
   EXPECT_EQ(entityAt(entities_, "a")->value, 7);
   EXPECT_THROW(static_cast<void>(entityAt(entities_, "missing")), ArgumentError);
 }
@@ -85,7 +85,7 @@ TEST_F(RunEntitiesTest, TheKeyRevisionChangesWhenEntriesOrTheirKindsDo) {
       {"an entry removed", [](RunEntities& e) { eraseEntry(e, "b"); }, true},
       {"another type", [](RunEntities& e) { enterById(e, "b", cash("b")); }, true},
       {"another kind", [](RunEntities& e) { enterById(e, "b", debt("b", 1)); }, true},
-      {"shown only in part", [](RunEntities& e) { e.showOnly({*e.handleOf("a")}); }, true},
+      {"shown only in part", [](RunEntities& e) { e.showOnly({*handleById(e, "a")}); }, true},
       {"every entry removed", [](RunEntities& e) { e.clear(); }, true},
   };
   for (const Case& c : cases) {
@@ -101,10 +101,10 @@ TEST_F(RunEntitiesTest, TheKeyRevisionChangesWhenEntriesOrTheirKindsDo) {
 // A withdrawal from one account sees its entries only; entries entered meanwhile stay after the
 // others once all are shown again.
 TEST_F(RunEntitiesTest, EntriesShownInPartComeBackInTheirOrderWithTheNewOnesAfter) {
-  std::vector<EntityHandle> full = entities_.showOnly({*entities_.handleOf("c"), *entities_.handleOf("a")});
+  std::vector<EntityHandle> full = entities_.showOnly({*handleById(entities_, "c"), *handleById(entities_, "a")});
   EXPECT_EQ(entities_.keys(), (std::vector<std::string>{"c", "a"}));
-  EXPECT_FALSE(entities_.contains("b"));
-  EXPECT_EQ(entities_.find("b"), nullptr);
+  EXPECT_FALSE(containsId(entities_, "b"));
+  EXPECT_EQ(entityById(entities_, "b"), nullptr);
   enterById(entities_, "pool", cash("pool"));
   enterById(entities_, "c", stock("c", 3));
   entities_.showAgain(std::move(full));
@@ -118,7 +118,7 @@ TEST_F(RunEntitiesTest, EntriesShownInPartComeBackInTheirOrderWithTheNewOnesAfte
 // Clearing the entries, as the balance reset does, leaves cost bases, ledgers and marks to be
 // cleared on their own; a copy shares the numbering, so an id numbered in one answers in both.
 TEST_F(RunEntitiesTest, ClearingEntriesKeepsTheHoldingsDataAndCopiesShareTheNumbering) {
-  const EntityHandle a = *entities_.handleOf("a");
+  const EntityHandle a = *handleById(entities_, "a");
   entities_.setCostBasis(a, 80);
   entities_.ledgerEntry(a).addAcquisition(DateTime::utc(2030, 1, 1), DateTime::utc(2030, 1, 1), 100);
   entities_.setLastValued(a, DateTime::utc(2030, 3, 31));
@@ -179,8 +179,8 @@ TEST_F(RunEntitiesTest, ValuesChangeInTheEntriesAloneAndEntitiesAreMadeOnlyWhenA
 // The quick test before the run's sums of holdings sees a value below zero however it was
 // written; -0 and NaN are not below zero.
 TEST_F(RunEntitiesTest, AnyValueBelowZeroSeesEveryWayAValueIsWritten) {
-  const EntityHandle a = *entities_.handleOf("a");
-  const EntityHandle b = *entities_.handleOf("b");
+  const EntityHandle a = *handleById(entities_, "a");
+  const EntityHandle b = *handleById(entities_, "b");
   const std::vector<std::pair<std::string, std::function<void()>>> writes = {
       {"setValue", [&] { entities_.setValue(a, -1); }},
       {"setAssetValues",
@@ -213,8 +213,8 @@ TEST_F(RunEntitiesTest, AnyValueBelowZeroSeesEveryWayAValueIsWritten) {
 // entry removed below zero leaves its value counted until its id is entered again, and a copy's
 // writes leave the original's count alone.
 TEST_F(RunEntitiesTest, TheCountOfValuesBelowZeroFollowsEachValueBackAboveZero) {
-  const EntityHandle a = *entities_.handleOf("a");
-  const EntityHandle b = *entities_.handleOf("b");
+  const EntityHandle a = *handleById(entities_, "a");
+  const EntityHandle b = *handleById(entities_, "b");
   struct Case {
     const char* name;
     std::function<void(RunEntities&)> writes;
@@ -272,9 +272,9 @@ TEST_F(RunEntitiesTest, TheCountOfValuesBelowZeroFollowsEachValueBackAboveZero) 
   }
 }
 
-// A set-up's number finds an id without hashing it only in entries numbered from that set-up:
-// entries numbered on their own, where the id has another number, and a default number look the
-// id up; an id without an entry is found in none.
+// A set-up's number finds an id without hashing it in entries numbered from that set-up; entries
+// numbered on their own, where the id has another number, find it by the id; a default number
+// finds none, and an id without an entry is found in none.
 TEST(RunEntitiesSetUpHandleTest, ASetUpsNumberFindsTheIdOnlyInEntriesNumberedFromIt) {
   auto setUp = std::make_shared<EntityHandles>();
   for (const char* id : {"a", "b"}) setUp->add(stock(id));
@@ -284,26 +284,27 @@ TEST(RunEntitiesSetUpHandleTest, ASetUpsNumberFindsTheIdOnlyInEntriesNumberedFro
 
   RunEntities fromSetUp(setUp);
   enterById(fromSetUp, "a", stock("a"));
-  EXPECT_EQ(fromSetUp.handleOf("a", a), a.handle);
-  EXPECT_EQ(fromSetUp.handleOf("b", b), std::nullopt);
+  EXPECT_EQ(fromSetUp.heldAt(a), a.handle);
+  EXPECT_EQ(fromSetUp.heldAt(b), std::nullopt);
+  EXPECT_EQ(fromSetUp.heldAt(SetUpHandle{}), std::nullopt);
 
   RunEntities ownNumbers;
   const EntityHandle ownB = enterById(ownNumbers, "b", stock("b"));
   const EntityHandle ownA = enterById(ownNumbers, "a", stock("a"));
   ASSERT_NE(ownA, a.handle);
-  EXPECT_EQ(ownNumbers.handleOf("a", a), ownA);
-  EXPECT_EQ(ownNumbers.handleOf("b", b), ownB);
-  EXPECT_EQ(ownNumbers.handleOf("a", SetUpHandle{}), ownA);
+  EXPECT_EQ(ownNumbers.heldAt(a), ownA);
+  EXPECT_EQ(ownNumbers.heldAt(b), ownB);
+  EXPECT_EQ(ownNumbers.heldAt(SetUpHandle{}), std::nullopt);
   eraseEntry(ownNumbers, "a");
-  EXPECT_EQ(ownNumbers.handleOf("a", a), std::nullopt);
+  EXPECT_EQ(ownNumbers.heldAt(a), std::nullopt);
 }
 
 // A preview's copy holds the run's entities: values, bases and ledgers changed in it hand out the
 // run's own entities, and what it enters, removes or changes stays in the copy, as the run's
 // changes stay out of it.
 TEST_F(RunEntitiesTest, ACopyHoldsTheEntitiesAndEachSideKeepsWhatItChanges) {
-  const EntityHandle a = *entities_.handleOf("a");
-  const EntityHandle c = *entities_.handleOf("c");
+  const EntityHandle a = *handleById(entities_, "a");
+  const EntityHandle c = *handleById(entities_, "c");
   entities_.setValue(c, 50);
   const Entity* runA = &entities_.fields(a);
   const Entity* runC = &entities_.fields(c);
@@ -329,7 +330,7 @@ TEST_F(RunEntitiesTest, ACopyHoldsTheEntitiesAndEachSideKeepsWhatItChanges) {
   EXPECT_EQ(entities_.value(a), 100);
   EXPECT_EQ(entities_.costBasis(a), nullptr);
   EXPECT_EQ(entities_.ledger(a), nullptr);
-  EXPECT_EQ(entities_.fields(*entities_.handleOf("b")).id, "b");
+  EXPECT_EQ(entities_.fields(*handleById(entities_, "b")).id, "b");
   EXPECT_EQ(&entities_.fields(c), runC);
   EXPECT_EQ(entities_.entity(c)->value, 50);
 
@@ -391,7 +392,7 @@ TEST(RunEntitiesDebtTest, APreviewCopyPaysADebtWhileTheRunsKeepsItsBalance) {
 
   RunEntities preview = run;
   preview.setDebtBalance(card, 2400);
-  preview.setValue(*preview.handleOf("checking"), 4500);
+  preview.setValue(*handleById(preview, "checking"), 4500);
 
   EXPECT_EQ(run.balanceOwed(card), 2900);
   EXPECT_EQ(static_cast<const Debt&>(*run.entity(card)).currentBalance, 2900);

@@ -12,8 +12,28 @@
 #include "engine/base/errors.h"
 #include "engine/runner/state/handle_set.h"
 #include "engine/runner/state/run_entities.h"
+#include "engine/runner/state/run_state.h"
 
 namespace kestrova::engine {
+
+// The entry of `id`, numbered by the entries' numbering; none without one.
+inline std::optional<EntityHandle> handleById(const RunEntities& entities, const std::string& id) {
+  return entities.heldAt(entities.handles().setUpHandleOf(id));
+}
+
+inline bool containsId(const RunEntities& entities, const std::string& id) {
+  return handleById(entities, id).has_value();
+}
+
+// The entity under `id` with its values as they stand, or null.
+inline EntityPtr entityById(const RunEntities& entities, const std::string& id) {
+  const std::optional<EntityHandle> handle = handleById(entities, id);
+  return handle ? entities.entity(*handle) : nullptr;
+}
+
+inline EntityPtr entityById(const RunState& state, const std::string& id) {
+  return entityById(state.entities, id);
+}
 
 // The holding data of `id`, null when the numbering has not met the id or the holding has none.
 inline const double* costBasisOf(const RunEntities& entities, const std::string& id) {
@@ -105,12 +125,12 @@ inline std::map<std::string, DateTime> marksById(const RunEntities& entities) {
 
 // The entity under `id`; throws as a map without the key does.
 inline EntityPtr entityAt(const RunEntities& entities, const std::string& id) {
-  if (EntityPtr entity = entities.find(id)) return entity;
+  if (EntityPtr entity = entityById(entities, id)) return entity;
   throw ArgumentError("Key not found in map", "key");
 }
 // Removes the entry of `id`, false when there is none.
 inline bool eraseEntry(RunEntities& entities, const std::string& id) {
-  const std::optional<EntityHandle> handle = entities.handleOf(id);
+  const std::optional<EntityHandle> handle = handleById(entities, id);
   return handle && entities.erase(*handle);
 }
 // Enters `id` into `handles` by its number among `entities`, numbering it when it is new.

@@ -62,9 +62,6 @@ struct RunState {
   // the copy over): the interest booked on its cash reaches no tax year, or the year would count
   // it once more when the run books it.
   bool previewCopy = false;
-
-  // The entity under `id` with its values as they stand, or null.
-  EntityPtr entity(const std::string& id) const { return entities.find(id); }
 };
 
 }  // namespace kestrova::engine

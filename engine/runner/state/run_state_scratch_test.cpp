@@ -36,7 +36,7 @@ class RunStateScratchTest : public ::testing::Test {
     // The same keys in another order, and one key more.
     eraseEntry(copy.entities, "checking_cash");
     enterById(copy.entities, "checking_cash", cash("checking_cash", 0));
-    copy.entities.setValue(*copy.entities.handleOf("brokerage_stock"), 2000);
+    copy.entities.setValue(*handleById(copy.entities, "brokerage_stock"), 2000);
     setCostBasisOf(copy.entities, "brokerage_stock", 1);
     setCostBasisOf(copy.entities, "other_stock", 2);
     eraseLedger(copy.entities, "brokerage_stock");
@@ -50,7 +50,7 @@ class RunStateScratchTest : public ::testing::Test {
   // The copy is what a new RunState copied from the run would be.
   void expectFreshCopy(const RunState& copy, bool previewCopy) const {
     ASSERT_EQ(copy.entities.keys(), run.entities.keys());
-    for (const auto& [id, entity] : run.entities) EXPECT_EQ(copy.entities.find(id), entity) << id;
+    for (const auto& [id, entity] : run.entities) EXPECT_EQ(entityById(copy.entities, id), entity) << id;
     EXPECT_EQ(costBasesById(copy.entities), costBasesById(run.entities));
     ASSERT_EQ(copy.entities.ledgerCount(), 1u);
     EXPECT_EQ(ledgerAt(copy.entities, "brokerage_stock").shortTermValue(), 5000);
@@ -85,8 +85,8 @@ TEST_F(RunStateScratchTest, ACopyMadeAgainIsFreshWhateverTheLastUseLeftInIt) {
 
 // Nested copies that enter, remove, sell and value leave the run exactly as it was.
 TEST_F(RunStateScratchTest, NestedLeasesHaveCopiesOfTheirOwnAndAnEndedOneHoldsNoEntityOfTheRun) {
-  const EntityPtr checking = run.entities.find("checking_cash");
-  const EntityPtr stock = run.entities.find("brokerage_stock");
+  const EntityPtr checking = entityById(run.entities, "checking_cash");
+  const EntityPtr stock = entityById(run.entities, "brokerage_stock");
   const uint64_t revision = run.entities.keyRevision();
   const std::map<std::string, DateTime> marks = marksById(run.entities);
   {
@@ -97,12 +97,12 @@ TEST_F(RunStateScratchTest, NestedLeasesHaveCopiesOfTheirOwnAndAnEndedOneHoldsNo
       RunStateScratch::Lease inner(scratch);
       expectFreshCopy(inner.copyOf(run, true), true);
     }
-    EXPECT_EQ(candidate.entities.find("checking_cash")->value, 0);
+    EXPECT_EQ(entityById(candidate.entities, "checking_cash")->value, 0);
     EXPECT_EQ(hasLedger(candidate.entities, "brokerage_stock"), 0u);
   }
   EXPECT_EQ(run.entities.keys(), (std::vector<std::string>{"checking_cash", "brokerage_stock"}));
-  EXPECT_EQ(run.entities.find("checking_cash"), checking);
-  EXPECT_EQ(run.entities.find("brokerage_stock"), stock);
+  EXPECT_EQ(entityById(run.entities, "checking_cash"), checking);
+  EXPECT_EQ(entityById(run.entities, "brokerage_stock"), stock);
   EXPECT_EQ(stock->value, 5000);
   EXPECT_EQ(run.entities.keyRevision(), revision);
   EXPECT_EQ(costBasesById(run.entities), (std::map<std::string, double>{{"brokerage_stock", 3000}}));

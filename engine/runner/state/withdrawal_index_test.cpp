@@ -159,7 +159,7 @@ TEST(WithdrawalIndexTest, AKeptIndexListsWhatAFreshOneWouldAfterEachChange) {
        true},
       {"entries hidden by a view and shown again keep the lists",
        [](Entities& entities, EntityAccountResolver&) {
-         entities.showAgain(entities.showOnly({*entities.handleOf("brokerage_stock")}));
+         entities.showAgain(entities.showOnly({*handleById(entities, "brokerage_stock")}));
        },
        {.cash = {"checking_cash", "pool"},
         .nonCash = {"brokerage_stock"},
@@ -199,7 +199,7 @@ TEST(WithdrawalIndexTest, AViewIsListedAsItShowsAndTheFullEntriesAfterIt) {
   WithdrawalIndex kept;
   kept.refresh(entities, resolver, table);
 
-  std::vector<EntityHandle> fullOrder = entities.showOnly({*entities.handleOf("brokerage_stock")});
+  std::vector<EntityHandle> fullOrder = entities.showOnly({*handleById(entities, "brokerage_stock")});
   kept.refresh(entities, resolver, table);
   EXPECT_TRUE(kept.cashHandles().empty());
   EXPECT_EQ(idsOf(kept.nonCashHandles(), entities), std::vector<std::string>{"brokerage_stock"});
@@ -253,7 +253,7 @@ TEST(WithdrawalIndexTest, ListedAccountsAndCashHoldingsAnswerOnlyForWhatWasListe
   const WithdrawalIndex::AccountTypes table = accountTable();
   WithdrawalIndex kept;
   kept.refresh(entities, resolver, table);
-  const auto handle = [&](const std::string& id) { return *entities.handleOf(id); };
+  const auto handle = [&](const std::string& id) { return *handleById(entities, id); };
 
   struct Case {
     const char* id;
@@ -296,7 +296,7 @@ TEST(WithdrawalIndexTest, AccountsArePlacesInTheTableAndCashOutsideThemKnowsTheP
   WithdrawalIndex index;
   index.refresh(entities, resolver, table);
 
-  const auto handle = [&](const std::string& id) { return *entities.handleOf(id); };
+  const auto handle = [&](const std::string& id) { return *handleById(entities, id); };
   const std::vector<WithdrawalIndex::OutsideCash> outside{
       {.handle = handle("brokerage"), .idPlace = 1},
       {.handle = handle("pool"), .idPlace = WithdrawalIndex::notInTable}};
