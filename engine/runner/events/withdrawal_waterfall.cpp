@@ -261,6 +261,10 @@ class Waterfall {
         requested_(amount),
         remaining_(amount) {
     lists_.cashStates.clear();
+    const FinancialPlanRunner& setup = run.setup();
+    floors_ = &policy == &setup.withdrawalPolicy()
+                  ? &setup.numberedWithdrawalPolicy().cashFloors()
+                  : &madeFloors_.emplace(policy.minimumCashByAccountId, run.accounts().accountTypeById);
   }
 
   // Returns what a sight that leaves a shortfall leaves unfunded.
@@ -547,9 +551,8 @@ class Waterfall {
   }
 
   double availableCashForState(const CashWithdrawalState& cash) {
-    const std::optional<std::string>& accountId = accounts_.accountId(cash.handle);
-    return availableCashForEntity(accountId ? &*accountId : nullptr, policy_.minimumCashByAccountId,
-                                  policy_.minimumTotalCash, cash.balance, ensureTotalCashValue());
+    return availableCashForEntity(floors_->at(accounts_.accountPlace(cash.handle)), policy_.minimumTotalCash,
+                                  cash.balance, ensureTotalCashValue());
   }
 
   // Whether the cash entry under `handle` is empty and valued up to now: a draw on it then has no
@@ -665,6 +668,9 @@ class Waterfall {
   // The numbers of the rule's ids once asked for: the set-up's, or made for a rule it does not hold.
   const NumberedWithdrawalRule* numbers_ = nullptr;
   std::optional<NumberedWithdrawalRule> madeNumbers_;
+  // The policy's cash floors by account number: the set-up's for its own policy, or made for another.
+  const AccountCashFloors* floors_ = nullptr;
+  std::optional<AccountCashFloors> madeFloors_;
   const WithdrawalOptions& options_;
   const RetirementWithdrawalGate& gate_;
   RunEntities& entities_;
