@@ -34,6 +34,7 @@
 #include "engine/runner/state/accrual_span.h"
 #include "engine/runner/state/basic_entity_of_type.h"
 #include "engine/runner/state/finite_run_figures.h"
+#include "engine/runner/state/holding_accounts.h"
 #include "engine/runner/state/insufficient_funds_error.h"
 #include "engine/runner/state/span_length.h"
 #include "engine/state/basic_entity.h"
@@ -148,8 +149,11 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
   seedEntitiesFromSnapshot(plan.startDate, runner_.startSnapshot(), runner_.startSnapshotHandles());
   periodStartNetWorth_ = state_.entities.netWorth();
   resetAutoInvestmentContexts();
+  const AccountTables& accounts = context_.accounts();
+  priorYearEndBalances_ = PriorYearEndBalances(accounts.accountTypeById.size());
   for (const InvestmentAccountPtr& account : runner_.rmdEligibleInvestmentAccounts()) {
-    priorYearEndBalances_.insertOrAssign(account->id, account->priorYearEndBalance.value_or(account->totalBalance()));
+    priorYearEndBalances_.set(HoldingAccounts::placeOf(accounts, *account),
+                              account->priorYearEndBalance.value_or(account->totalBalance()));
   }
   stats_.enableExecutionDiagnostics = runner_.enableExecutionDiagnostics();
   applyInflationAdjustedValues();
@@ -685,7 +689,7 @@ void PlanExecution::adjustForInflationAt(const DateTime& time) {
 }
 
 void PlanExecution::captureRmdPriorYearEndBalances() {
-  recordYearEndBalances(context_, state_, priorYearEndBalances_, yearEndBalanceAtPlace_);
+  recordYearEndBalances(context_, state_, priorYearEndBalances_);
 }
 
 // Cash moves.
