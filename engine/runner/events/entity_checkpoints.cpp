@@ -102,7 +102,7 @@ double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state
                                                 const std::string& holdingId) {
   double reinvested = 0;
   if (basicEntityOfType(&advanced, EntityType::stock) != nullptr) {
-    if (!run.reinvestDividendsForEntity(holdingId)) return 0;
+    if (!run.reinvestsDividends(handle)) return 0;
     reinvested = derivedSum(results, holdingId, EntityType::dividend, "");
     if (reinvested == 0) return 0;
   } else if (basicEntityOfType(&advanced, EntityType::bond) != nullptr) {
@@ -272,7 +272,7 @@ class LeanAccrual {
 
   PreviewAccrualProfile& profileOfHolding() {
     return run_.previewAccrualProfiles().profileFor(entities_.sharedHandles(), handle_,
-                                                    [this] { return run_.reinvestDividendsForEntity(before_.id); });
+                                                    [this] { return run_.reinvestsDividends(handle_); });
   }
 
   // Inlined: every stock and bond valuation ends here.
@@ -388,7 +388,7 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
 // run that keeps no detail values its holdings lean, and this would give every checkpoint its frame.
 [[gnu::noinline]] int64_t accrueHolding(RunContext& run, RunState& state, EntityHandle handle, const DateTime& from,
                                         const DateTime& time, const EntityPtr& holding) {
-  const std::vector<EntityPtr> results = run.runByOneEvent(holding, from, time);
+  const std::vector<EntityPtr> results = run.runByOneEvent(holding, from, time, run.reinvestsDividends(handle));
   state.entities.setLastValued(handle, time);
   if (results.empty()) return 0;
 

@@ -708,7 +708,7 @@ void PlanExecution::moveCash(EntityHandle handle, const DateTime& time, NewValue
     state_.entities.setValue(handle, newValue(state_.entities.value(handle)));
   } else {
     const EntityPtr holding = state_.entities.entity(handle);
-    results = context_.runByOneEvent(holding, from, time);
+    results = context_.runByOneEvent(holding, from, time, context_.reinvestsDividends(handle));
     EntityPtr advanced = holding;
     for (const EntityPtr& result : results) {
       if (result->id == id) advanced = result;
