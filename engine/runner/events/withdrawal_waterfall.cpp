@@ -261,10 +261,6 @@ class Waterfall {
         requested_(amount),
         remaining_(amount) {
     lists_.cashStates.clear();
-    const FinancialPlanRunner& setup = run.setup();
-    floors_ = &policy == &setup.withdrawalPolicy()
-                  ? &setup.numberedWithdrawalPolicy().cashFloors()
-                  : &madeFloors_.emplace(policy.minimumCashByAccountId, run.accounts().accountTypeById);
   }
 
   // Returns what a sight that leaves a shortfall leaves unfunded.
@@ -292,6 +288,15 @@ class Waterfall {
 
  private:
   bool gateBypassed() const { return options_.bypassRetirementAgeGate; }
+  // The floor of the account of the cash entry under `handle`, by the account's number in the
+  // set-up's floors of its own policy; floors of another policy are made for the question. Out of
+  // line: plans seldom name cash floors.
+  [[gnu::noinline]] double accountFloor(EntityHandle handle) const {
+    const FinancialPlanRunner& setup = run_.setup();
+    const size_t place = accounts_.accountPlace(handle);
+    if (&policy_ == &setup.withdrawalPolicy()) return setup.numberedWithdrawalPolicy().cashFloors().at(place);
+    return AccountCashFloors(policy_.minimumCashByAccountId, run_.accounts().accountTypeById).at(place);
+  }
   // Most withdrawals name no id of their rule, so its numbers are found only when one does.
   const NumberedWithdrawalRule& numbers() {
     if (numbers_ == nullptr) numbers_ = run_.setup().numberedWithdrawalRuleFor(rule_);
@@ -551,8 +556,8 @@ class Waterfall {
   }
 
   double availableCashForState(const CashWithdrawalState& cash) {
-    return availableCashForEntity(floors_->at(accounts_.accountPlace(cash.handle)), policy_.minimumTotalCash,
-                                  cash.balance, ensureTotalCashValue());
+    const double floor = policy_.minimumCashByAccountId.empty() ? 0.0 : accountFloor(cash.handle);
+    return availableCashForEntity(floor, policy_.minimumTotalCash, cash.balance, ensureTotalCashValue());
   }
 
   // Whether the cash entry under `handle` is empty and valued up to now: a draw on it then has no
@@ -668,9 +673,6 @@ class Waterfall {
   // The numbers of the rule's ids once asked for: the set-up's, or made for a rule it does not hold.
   const NumberedWithdrawalRule* numbers_ = nullptr;
   std::optional<NumberedWithdrawalRule> madeNumbers_;
-  // The policy's cash floors by account number: the set-up's for its own policy, or made for another.
-  const AccountCashFloors* floors_ = nullptr;
-  std::optional<AccountCashFloors> madeFloors_;
   const WithdrawalOptions& options_;
   const RetirementWithdrawalGate& gate_;
   RunEntities& entities_;
