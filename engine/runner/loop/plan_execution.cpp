@@ -150,7 +150,10 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
   periodStartNetWorth_ = state_.entities.netWorth();
   resetAutoInvestmentContexts();
   const AccountTables& accounts = context_.accounts();
-  priorYearEndBalances_ = PriorYearEndBalances(accounts.accountTypeById.size());
+  // Room only where an account may owe a distribution: most plans need none.
+  if (!runner_.rmdEligibleInvestmentAccounts().empty()) {
+    priorYearEndBalances_ = PriorYearEndBalances(accounts.accountTypeById.size());
+  }
   for (const InvestmentAccountPtr& account : runner_.rmdEligibleInvestmentAccounts()) {
     priorYearEndBalances_.set(HoldingAccounts::placeOf(accounts, *account),
                               account->priorYearEndBalance.value_or(account->totalBalance()));
