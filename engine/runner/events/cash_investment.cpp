@@ -111,8 +111,9 @@ double availableSourceCash(RunContext& run, const RunState& state, EntityHandle 
   // The source's account as the withdrawals read it, by handle: sorted once for both.
   const HoldingAccounts& accounts =
       run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), run.accounts().accountTypeById);
-  return availableCashForEntity(accounts.accountId(source), run.setup().withdrawalPolicy().minimumCashByAccountId,
-                                minimumTotalCash, state.entities.value(source), totalCashValue(run, state), reserve);
+  const double floor = run.setup().numberedWithdrawalPolicy().cashFloors().at(accounts.accountPlace(source));
+  return availableCashForEntity(floor, minimumTotalCash, state.entities.value(source), totalCashValue(run, state),
+                                reserve);
 }
 
 double autoInvestmentTaxReserve(RunContext& run, int64_t year) {

@@ -102,7 +102,7 @@ double updateInvestmentBasisForReinvestedIncome(RunContext& run, RunState& state
                                                 const std::string& holdingId) {
   double reinvested = 0;
   if (basicEntityOfType(&advanced, EntityType::stock) != nullptr) {
-    if (!run.reinvestDividendsForEntity(holdingId)) return 0;
+    if (!run.reinvestsDividends(handle)) return 0;
     reinvested = derivedSum(results, holdingId, EntityType::dividend, "");
     if (reinvested == 0) return 0;
   } else if (basicEntityOfType(&advanced, EntityType::bond) != nullptr) {
@@ -139,13 +139,12 @@ void updateHoldingLedgerAfterCheckpoint(RunState& state, EntityHandle handle, co
   updateHoldingLedger(state, handle, instant, before.value, after.id, after.value, reinvested);
 }
 
-// The first cash holding of the account `accountId` among the entries `accounts` answers for,
-// other than `except`.
-std::optional<EntityHandle> firstCashOfAccount(const HoldingAccounts& accounts, const std::string& accountId,
+// The first cash holding of `account` among the entries `accounts` answers for, other than
+// `except`.
+std::optional<EntityHandle> firstCashOfAccount(const HoldingAccounts& accounts, const NumberedAccount& account,
                                                EntityHandle except) {
   for (const EntityHandle handle : accounts.cash()) {
-    const std::optional<std::string>& held = accounts.accountId(handle);
-    if (handle != except && held && *held == accountId) return handle;
+    if (handle != except && accounts.isHeldIn(handle, account)) return handle;
   }
   return std::nullopt;
 }
@@ -157,14 +156,16 @@ void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& 
                               EntityHandle holding) {
   if (!(payout.value > tolerance)) return;
   // The answers by handle read no id; they stand until the entries or the resolver's tables change.
-  const HoldingAccounts& accounts = run.holdingAccounts().answersFor(state.entities, run.entityAccountResolver());
+  const HoldingAccounts& accounts =
+      run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), run.accounts().accountTypeById);
   const std::optional<std::string>& accountId = accounts.accountId(holding);
   if (!accountId) {
     creditCash(run, state, instant, payout.value, DepositRule{});
     return;
   }
   const EntityHandle handle = state.entities.handles().dividendCashOf(holding);
-  if (const std::optional<EntityHandle> receiver = firstCashOfAccount(accounts, *accountId, handle)) {
+  const NumberedAccount account{*accountId, accounts.accountPlace(holding)};
+  if (const std::optional<EntityHandle> receiver = firstCashOfAccount(accounts, account, handle)) {
     // Interest up to now is earned on the balance before the payout.
     advanceCashEntityTo(run, state, *receiver, instant);
     state.entities.setValue(*receiver, state.entities.value(*receiver) + payout.value);
@@ -272,7 +273,7 @@ class LeanAccrual {
 
   PreviewAccrualProfile& profileOfHolding() {
     return run_.previewAccrualProfiles().profileFor(entities_.sharedHandles(), handle_,
-                                                    [this] { return run_.reinvestDividendsForEntity(before_.id); });
+                                                    [this] { return run_.reinvestsDividends(handle_); });
   }
 
   // Inlined: every stock and bond valuation ends here.
@@ -388,7 +389,7 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
 // run that keeps no detail values its holdings lean, and this would give every checkpoint its frame.
 [[gnu::noinline]] int64_t accrueHolding(RunContext& run, RunState& state, EntityHandle handle, const DateTime& from,
                                         const DateTime& time, const EntityPtr& holding) {
-  const std::vector<EntityPtr> results = run.runByOneEvent(holding, from, time);
+  const std::vector<EntityPtr> results = run.runByOneEvent(holding, from, time, run.reinvestsDividends(handle));
   state.entities.setLastValued(handle, time);
   if (results.empty()) return 0;
 

@@ -48,24 +48,14 @@ double distributedThisYear(RunContext& run, int64_t year, const InvestmentAccoun
 
 }  // namespace
 
-void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances,
-                           std::vector<double*>& balanceAtPlace) {
-  // Each account's balance by its place in the accounts table, which holds every account an entry
-  // can be held in: an account outside it holds none.
-  const OrderedMap<std::string, InvestmentAccountType>& table = run.accounts().accountTypeById;
-  balanceAtPlace.assign(table.size(), nullptr);
-  for (auto& [accountId, balance] : balances) {
-    balance = 0.0;
-    const size_t place = HoldingAccounts::placeIn(table, accountId);
-    if (place != HoldingAccounts::notInTable) balanceAtPlace[place] = &balance;
-  }
-  // One walk for all the accounts; each sums its entities in the entities' order, as accountBalance does.
+void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances) {
+  balances.setKeptToZero();
+  // One walk for all the accounts; each sums its entities in the entities' order, as accountBalance
+  // does. The accounts table holds every account an entry can be held in: one outside it holds none.
   const HoldingAccounts& accounts =
-      run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), table);
+      run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), run.accounts().accountTypeById);
   for (const EntityHandle handle : state.entities.inOrder()) {
-    const size_t place = accounts.accountPlace(handle);
-    if (place == HoldingAccounts::notInTable) continue;
-    if (double* balance = balanceAtPlace[place]) *balance += state.entities.value(handle);
+    if (double* balance = balances.find(accounts.accountPlace(handle))) *balance += state.entities.value(handle);
   }
 }
 
@@ -120,8 +110,9 @@ void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const D
     const std::optional<double> divisor = rules->rule->uniformLifetimeDivisorForAge(age);
     if (!divisor) continue;
 
-    const double currentBalance = accountBalance(run, HoldingAccounts::numbered(run.accounts(), *account), state);
-    const double* priorBalance = priorYearEndBalances.find(account->id);
+    const NumberedAccount numbered = HoldingAccounts::numbered(run.accounts(), *account);
+    const double currentBalance = accountBalance(run, numbered, state);
+    const double* priorBalance = priorYearEndBalances.find(numbered.place);
     const double base = priorBalance ? *priorBalance : currentBalance;
     if (base <= tolerance) continue;
     const double shortfall = std::max(0.0, base / *divisor - distributedThisYear(run, year, *account));

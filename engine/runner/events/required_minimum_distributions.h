@@ -1,12 +1,7 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "engine/base/date_time.h"
-#include "engine/base/ordered_map.h"
+#include "engine/runner/state/prior_year_end_balances.h"
 #include "engine/runner/state/run_state.h"
 #include "engine/state/investment_account.h"
 
@@ -15,13 +10,8 @@ namespace kestrova::engine {
 class FinancialPlanRunner;
 class RunContext;
 
-// Pre-tax account balances at the last year end, by account id.
-using PriorYearEndBalances = OrderedMap<std::string, double>;
-
-// Sets the balance of each account `balances` lists to what its entities hold now. `balanceAtPlace`
-// is the caller's scratch, kept between year ends so that they allocate nothing.
-void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances,
-                           std::vector<double*>& balanceAtPlace);
+// Sets the balance of each account `balances` keeps one for to what its entities hold now.
+void recordYearEndBalances(RunContext& run, const RunState& state, PriorYearEndBalances& balances);
 
 // Takes, on January 1, each pre-tax account's minimum for the year: its prior year-end balance
 // over the divisor of its owner's age, less what the account has paid out this year, at most

@@ -73,6 +73,13 @@ size_t iraPlace(const RunContext& run) {
   return HoldingAccounts::placeIn(run.accounts().accountTypeById, "ira");
 }
 
+// The room for prior year-end balances of the run's accounts table, with `balance` kept for "ira".
+PriorYearEndBalances priorOfIra(const RunContext& run, std::optional<double> balance) {
+  PriorYearEndBalances prior(run.accounts().accountTypeById.size());
+  if (balance) prior.set(iraPlace(run), *balance);
+  return prior;
+}
+
 struct EarlierDistribution {
   TaxDeferredDistributionKind kind;
   double amount;
@@ -159,10 +166,7 @@ TEST(RequiredMinimumDistributionsTest, TakesThePriorYearEndBalanceOverTheOwnersD
       run->taxProcessorManager().recordTaxDeferredDistribution(DateTime::utc(2025, 1, 1), iraPlace(*run),
                                                                c.earlier->kind, c.earlier->amount);
     }
-    PriorYearEndBalances prior;
-    if (c.priorYearEnd) prior.insertOrAssign("ira", *c.priorYearEnd);
-
-    applyRequiredMinimumDistributions(*run, state, newYear2025, prior);
+    applyRequiredMinimumDistributions(*run, state, newYear2025, priorOfIra(*run, c.priorYearEnd));
 
     EXPECT_NEAR(valueOf(state, "ira_stock_0"), c.balance - c.taken, 1e-9);
     EXPECT_NEAR(valueOf(state, "bank_cash"), 1000 + c.taken, 1e-9);
@@ -193,10 +197,7 @@ TEST(RequiredMinimumDistributionsTest, TheDistributionIsTaxableIncomeAndLeavesAC
   UsCalculatorFixture packs(Packs{packWithRmd()});
   const TestRun run(runnerWith({ira(Type::traditionalIRA, 530)}, household(), packs.path()));
   RunState state = seededRunState(*run, true);
-  PriorYearEndBalances prior;
-  prior.insertOrAssign("ira", 530);
-
-  applyRequiredMinimumDistributions(*run, state, newYear2025, prior);
+  applyRequiredMinimumDistributions(*run, state, newYear2025, priorOfIra(*run, 530));
 
   std::vector<TaxableRecord> records;
   for (const TaxableRecord& record : run->taxProcessorManager().forYear(2025).records()) {
@@ -237,10 +238,7 @@ TEST(RequiredMinimumDistributionsTest, ARunKeepingNoDetailBooksTheSameDistributi
     UsCalculatorFixture packs(Packs{packWithRmd()});
     const TestRun run(runnerWith({ira(Type::traditionalIRA, 530)}, household(), packs.path()));
     RunState state = seededRunState(*run, keepDetail);
-    PriorYearEndBalances prior;
-    prior.insertOrAssign("ira", 530);
-
-    applyRequiredMinimumDistributions(*run, state, newYear2025, prior);
+    applyRequiredMinimumDistributions(*run, state, newYear2025, priorOfIra(*run, 530));
 
     // 530 / 26.5 = 20 leaves the IRA and reaches the household's cash.
     EXPECT_DOUBLE_EQ(valueOf(state, "ira_stock_0"), 510);
@@ -323,8 +321,9 @@ TEST(RequiredMinimumDistributionsTest, ADistributionItsRuleCannotFundFailsWithTh
   EXPECT_DOUBLE_EQ(valueOf(state, "bank_cash"), 1000);
 }
 
-// Entries of two listed accounts, of an unlisted one and plain cash, each holding a different
-// sum: each listed account gets its own entries' sum, and a listed account holding nothing gets 0.
+// Entries of three listed accounts, one of them empty, of an unlisted one and plain cash, each
+// holding a different sum: each listed account gets its own entries' sum, an empty one 0, and an
+// unlisted one keeps no balance.
 TEST(RequiredMinimumDistributionsTest, YearEndBalancesSumEachListedAccountsOwnEntries) {
   UsCalculatorFixture packs(Packs{packWithRmd()});
   const InvestmentAccountPtr ira =
@@ -332,17 +331,26 @@ TEST(RequiredMinimumDistributionsTest, YearEndBalancesSumEachListedAccountsOwnEn
   const InvestmentAccountPtr plan401k =
       ownedAccount("k401", Type::traditional401k, {{EntityType::stock, 1.0}}, 300, {"lee"});
   const InvestmentAccountPtr roth = ownedAccount("roth", Type::rothIRA, {{EntityType::stock, 1.0}}, 70, {"alex"});
-  const TestRun run(runnerWith({roth, ira, plan401k}, household(), packs.path()));
+  const InvestmentAccountPtr closed =
+      ownedAccount("closed", Type::traditionalIRA, {{EntityType::stock, 1.0}}, 0, {"alex"});
+  const TestRun run(runnerWith({roth, ira, plan401k, closed}, household(), packs.path()));
   const RunState state = seededRunState(*run, false);
-  PriorYearEndBalances balances{{"k401", 1}, {"ira", 2}, {"closed", 3}};
-  std::vector<double*> scratch;
+  const auto place = [&](const char* id) { return HoldingAccounts::placeIn(run->accounts().accountTypeById, id); };
+  PriorYearEndBalances balances(run->accounts().accountTypeById.size());
+  balances.set(place("k401"), 1);
+  balances.set(place("ira"), 2);
+  balances.set(place("closed"), 3);
 
-  recordYearEndBalances(*run, state, balances, scratch);
+  recordYearEndBalances(*run, state, balances);
 
-  EXPECT_EQ(balances.keys(), (std::vector<std::string>{"k401", "ira", "closed"}));
-  EXPECT_DOUBLE_EQ(balances.at("ira"), 530);
-  EXPECT_DOUBLE_EQ(balances.at("k401"), 300);
-  EXPECT_DOUBLE_EQ(balances.at("closed"), 0);
+  EXPECT_EQ(balances.find(place("roth")), nullptr);
+  EXPECT_EQ(balances.find(place("bank")), nullptr);
+  ASSERT_NE(balances.find(place("ira")), nullptr);
+  ASSERT_NE(balances.find(place("k401")), nullptr);
+  ASSERT_NE(balances.find(place("closed")), nullptr);
+  EXPECT_DOUBLE_EQ(*balances.find(place("ira")), 530);
+  EXPECT_DOUBLE_EQ(*balances.find(place("k401")), 300);
+  EXPECT_DOUBLE_EQ(*balances.find(place("closed")), 0);
 }
 
 // Balances recorded one after the other: the later year end fills only the balances it is given
@@ -355,17 +363,23 @@ TEST(RequiredMinimumDistributionsTest, AYearEndFillsOnlyTheBalancesItIsGiven) {
       ownedAccount("k401", Type::traditional401k, {{EntityType::stock, 1.0}}, 300, {"lee"});
   const TestRun run(runnerWith({ira, plan401k}, household(), packs.path()));
   const RunState state = seededRunState(*run, false);
-  PriorYearEndBalances earlier{{"k401", 0}, {"ira", 0}};
-  PriorYearEndBalances later{{"ira", 9}};
-  std::vector<double*> scratch;
+  const size_t places = run->accounts().accountTypeById.size();
+  const size_t k401Place = HoldingAccounts::placeIn(run->accounts().accountTypeById, "k401");
+  PriorYearEndBalances earlier(places);
+  earlier.set(k401Place, 0);
+  earlier.set(iraPlace(*run), 0);
+  PriorYearEndBalances later = priorOfIra(*run, 9);
 
-  recordYearEndBalances(*run, state, earlier, scratch);
-  recordYearEndBalances(*run, state, later, scratch);
+  recordYearEndBalances(*run, state, earlier);
+  recordYearEndBalances(*run, state, later);
 
-  EXPECT_DOUBLE_EQ(earlier.at("k401"), 300);
-  EXPECT_DOUBLE_EQ(earlier.at("ira"), 530);
-  EXPECT_EQ(later.keys(), (std::vector<std::string>{"ira"}));
-  EXPECT_DOUBLE_EQ(later.at("ira"), 530);
+  ASSERT_NE(earlier.find(k401Place), nullptr);
+  ASSERT_NE(earlier.find(iraPlace(*run)), nullptr);
+  EXPECT_DOUBLE_EQ(*earlier.find(k401Place), 300);
+  EXPECT_DOUBLE_EQ(*earlier.find(iraPlace(*run)), 530);
+  EXPECT_EQ(later.find(k401Place), nullptr);
+  ASSERT_NE(later.find(iraPlace(*run)), nullptr);
+  EXPECT_DOUBLE_EQ(*later.find(iraPlace(*run)), 530);
 }
 
 struct FirstYearCase {

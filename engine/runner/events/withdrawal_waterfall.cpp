@@ -288,6 +288,15 @@ class Waterfall {
 
  private:
   bool gateBypassed() const { return options_.bypassRetirementAgeGate; }
+  // The floor of the account of the cash entry under `handle`, by the account's number in the
+  // set-up's floors of its own policy; floors of another policy are made for the question. Out of
+  // line: plans seldom name cash floors.
+  [[gnu::noinline]] double accountFloor(EntityHandle handle) const {
+    const FinancialPlanRunner& setup = run_.setup();
+    const size_t place = accounts_.accountPlace(handle);
+    if (&policy_ == &setup.withdrawalPolicy()) return setup.numberedWithdrawalPolicy().cashFloors().at(place);
+    return AccountCashFloors(policy_.minimumCashByAccountId, run_.accounts().accountTypeById).at(place);
+  }
   // Most withdrawals name no id of their rule, so its numbers are found only when one does.
   const NumberedWithdrawalRule& numbers() {
     if (numbers_ == nullptr) numbers_ = run_.setup().numberedWithdrawalRuleFor(rule_);
@@ -547,9 +556,8 @@ class Waterfall {
   }
 
   double availableCashForState(const CashWithdrawalState& cash) {
-    const std::optional<std::string>& accountId = accounts_.accountId(cash.handle);
-    return availableCashForEntity(accountId ? &*accountId : nullptr, policy_.minimumCashByAccountId,
-                                  policy_.minimumTotalCash, cash.balance, ensureTotalCashValue());
+    const double floor = policy_.minimumCashByAccountId.empty() ? 0.0 : accountFloor(cash.handle);
+    return availableCashForEntity(floor, policy_.minimumTotalCash, cash.balance, ensureTotalCashValue());
   }
 
   // Whether the cash entry under `handle` is empty and valued up to now: a draw on it then has no

@@ -34,6 +34,7 @@
 #include "engine/runner/state/accrual_span.h"
 #include "engine/runner/state/basic_entity_of_type.h"
 #include "engine/runner/state/finite_run_figures.h"
+#include "engine/runner/state/holding_accounts.h"
 #include "engine/runner/state/insufficient_funds_error.h"
 #include "engine/runner/state/span_length.h"
 #include "engine/state/basic_entity.h"
@@ -148,8 +149,14 @@ PlanExecution::PlanExecution(const FinancialPlanRunner& runner, const PlanExecut
   seedEntitiesFromSnapshot(plan.startDate, runner_.startSnapshot(), runner_.startSnapshotHandles());
   periodStartNetWorth_ = state_.entities.netWorth();
   resetAutoInvestmentContexts();
+  const AccountTables& accounts = context_.accounts();
+  // Room only where an account may owe a distribution: most plans need none.
+  if (!runner_.rmdEligibleInvestmentAccounts().empty()) {
+    priorYearEndBalances_ = PriorYearEndBalances(accounts.accountTypeById.size());
+  }
   for (const InvestmentAccountPtr& account : runner_.rmdEligibleInvestmentAccounts()) {
-    priorYearEndBalances_.insertOrAssign(account->id, account->priorYearEndBalance.value_or(account->totalBalance()));
+    priorYearEndBalances_.set(HoldingAccounts::placeOf(accounts, *account),
+                              account->priorYearEndBalance.value_or(account->totalBalance()));
   }
   stats_.enableExecutionDiagnostics = runner_.enableExecutionDiagnostics();
   applyInflationAdjustedValues();
@@ -685,7 +692,7 @@ void PlanExecution::adjustForInflationAt(const DateTime& time) {
 }
 
 void PlanExecution::captureRmdPriorYearEndBalances() {
-  recordYearEndBalances(context_, state_, priorYearEndBalances_, yearEndBalanceAtPlace_);
+  recordYearEndBalances(context_, state_, priorYearEndBalances_);
 }
 
 // Cash moves.
@@ -704,7 +711,7 @@ void PlanExecution::moveCash(EntityHandle handle, const DateTime& time, NewValue
     state_.entities.setValue(handle, newValue(state_.entities.value(handle)));
   } else {
     const EntityPtr holding = state_.entities.entity(handle);
-    results = context_.runByOneEvent(holding, from, time);
+    results = context_.runByOneEvent(holding, from, time, context_.reinvestsDividends(handle));
     EntityPtr advanced = holding;
     for (const EntityPtr& result : results) {
       if (result->id == id) advanced = result;

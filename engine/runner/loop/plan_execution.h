@@ -66,7 +66,6 @@ class PlanExecution {
   const OrderedMap<std::string, AutoInvestmentContext>& autoInvestmentContexts() const {
     return autoInvestmentContexts_;
   }
-  const PriorYearEndBalances& priorYearEndBalances() const { return priorYearEndBalances_; }
 
  private:
   friend class FinancialPlanRunner;
@@ -166,8 +165,6 @@ class PlanExecution {
   RunState state_;
   OrderedMap<std::string, AutoInvestmentContext> autoInvestmentContexts_;
   PriorYearEndBalances priorYearEndBalances_;
-  // Scratch of recordYearEndBalances, kept from one year end to the next.
-  std::vector<double*> yearEndBalanceAtPlace_;
   DateTime periodStart_;
   double periodStartNetWorth_ = 0;
   double inflationIndex_ = 1;

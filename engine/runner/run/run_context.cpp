@@ -36,7 +36,7 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
       occurrenceWindows_(scratch != nullptr ? &scratch->schedule.occurrenceWindows : nullptr),
       defaultTaxCalculator_(std::shared_ptr<void>(), setup.defaultTaxCalculator().get()),
       yearTaxCalculators_(setup.yearTaxCalculators() ? setup.yearTaxCalculators()->forRun() : nullptr),
-      accounts_(setup.accounts(), setup.accountOwnership()),
+      accounts_(setup.accounts(), setup.accountOwnership(), setup.dividendReinvestment()),
       retirementGate_(gateOf(setup, accounts_)),
       assumptions_(std::move(assumptionGenerators), setup.enableAssumptionCache(),
                    partOf(scratch, &RunScratch::assumptions)),
@@ -106,7 +106,8 @@ const FinancialCalculator* calculatorOver(const FinancialPlanRunner& setup, cons
 
 }  // namespace
 
-std::vector<EntityPtr> RunContext::runByOneEvent(const EntityPtr& entity, const DateTime& from, const DateTime& to) {
+std::vector<EntityPtr> RunContext::runByOneEvent(const EntityPtr& entity, const DateTime& from, const DateTime& to,
+                                                 bool reinvestsDividends) {
   const std::optional<DateTime> oneEventFrom = oneEventStart(setup_, *entity, from, to);
   if (!oneEventFrom) return {};
   const DateTime& start = *oneEventFrom;
@@ -119,7 +120,7 @@ std::vector<EntityPtr> RunContext::runByOneEvent(const EntityPtr& entity, const 
   }
   bool reinvest = false;
   if (isa<BasicEntity>(*entity)) {
-    reinvest = reinvestDividendsForEntity(entity->id);
+    reinvest = reinvestsDividends;
   } else if (const auto flag = lastAssumptionOfType(assumptions, AssumptionKind::dividendReinvestFlag)) {
     reinvest = flag->isReinvested;
   }

@@ -82,9 +82,8 @@ class RunContext {
   void registerRuntimeHolding(const std::string& entityId, const std::string& accountId) {
     accounts_.registerRuntimeHolding(entityId, accountId);
   }
-  bool reinvestDividendsForEntity(const std::string& entityId) const {
-    return accounts_.reinvestDividendsForEntity(entityId);
-  }
+  // The dividend setting of the account of the holding under `holding`; true without one.
+  bool reinvestsDividends(EntityHandle holding) const { return accounts_.reinvestsDividends(holding); }
   // Applies the deaths that take effect on January 1 of `year` to the account owners.
   void applyHouseholdTransition(int64_t year);
   const RetirementWithdrawalGate& retirementGate() const { return retirementGate_; }
@@ -92,8 +91,10 @@ class RunContext {
 
   RunAssumptions& assumptions() { return assumptions_; }
   // The entity advanced from `from` (or its own or the plan's later start) to `to`, followed by
-  // the entities derived on the way; empty when nothing lies between.
-  std::vector<EntityPtr> runByOneEvent(const EntityPtr& entity, const DateTime& from, const DateTime& to);
+  // the entities derived on the way; empty when nothing lies between. A stock holding pays its
+  // dividends out unless `reinvestsDividends`, its account's setting (reinvestsDividends(handle)).
+  std::vector<EntityPtr> runByOneEvent(const EntityPtr& entity, const DateTime& from, const DateTime& to,
+                                       bool reinvestsDividends);
   // Whether runByOneEvent would run `entity` through its calculator, rather than hand back nothing
   // or the entity as it is. Reads only its fields: an entry need not be made an entity to ask.
   bool accruesByOneEvent(const Entity& entity, const DateTime& from, const DateTime& to) const;

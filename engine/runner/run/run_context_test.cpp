@@ -32,18 +32,18 @@ TEST(RunContextTest, RunByOneEventAdvancesOnlyWhatLiesBetween) {
   RunContext run(setup, setup.plan().assumptionGenerators);
   const auto cash = std::make_shared<BasicEntity>(BasicEntity::cash("c", "Cash", 1000.0));
   const DateTime june = DateTime::utc(2026, 6, 30);
-  EXPECT_TRUE(run.runByOneEvent(cash, june, june).empty());
+  EXPECT_TRUE(run.runByOneEvent(cash, june, june, true).empty());
 
   auto later = std::make_shared<BasicEntity>(cash->copyWith({.startDate = DateTime::utc(2027, 1, 1)}));
-  EXPECT_TRUE(run.runByOneEvent(later, DateTime::utc(2026, 1, 1), june).empty());
+  EXPECT_TRUE(run.runByOneEvent(later, DateTime::utc(2026, 1, 1), june, true).empty());
 
   const auto income =
       std::make_shared<Income>(IncomeParams{.flow = {.id = "i", .name = "Income", .annualAmount = 100.0}});
-  const auto unchanged = run.runByOneEvent(income, DateTime::utc(2026, 1, 1), june);
+  const auto unchanged = run.runByOneEvent(income, DateTime::utc(2026, 1, 1), june, true);
   ASSERT_EQ(unchanged.size(), 1u);
   EXPECT_EQ(unchanged[0], income);
 
-  const auto advanced = run.runByOneEvent(cash, DateTime::utc(2026, 1, 1), june);
+  const auto advanced = run.runByOneEvent(cash, DateTime::utc(2026, 1, 1), june, true);
   ASSERT_EQ(advanced.size(), 2u);
   EXPECT_GT(advanced[0]->value, 1000.0);
   EXPECT_EQ(advanced[1]->id, "c_interest");
@@ -80,7 +80,7 @@ TEST(RunContextTest, AccruesByOneEventExactlyWhenTheCalculatorWouldRun) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(run.accruesByOneEvent(*c.entity, c.from, c.to), c.accrues);
     // Without an accrual the run hands back nothing new: no derived entity, no advanced copy.
-    const std::vector<EntityPtr> results = run.runByOneEvent(c.entity, c.from, c.to);
+    const std::vector<EntityPtr> results = run.runByOneEvent(c.entity, c.from, c.to, true);
     EXPECT_EQ(results.size() > 1 || (results.size() == 1 && results[0] != c.entity), c.accrues);
   }
 }

@@ -251,9 +251,8 @@ class TaxPortfolioFunding::Call {
 
   double maxCashWithdraw(EntityHandle cash) {
     const ExpenseWithdrawalPolicy& policy = funding_.policy_;
-    return availableCashForEntity(accountIdAt(accountPlaceOf(cash, state_.entities.fields(cash))),
-                                  policy.minimumCashByAccountId, policy.minimumTotalCash, state_.entities.value(cash),
-                                  totalCash());
+    const double floor = funding_.numberedPolicy_->cashFloors().at(accountPlaceOf(cash, state_.entities.fields(cash)));
+    return availableCashForEntity(floor, policy.minimumTotalCash, state_.entities.value(cash), totalCash());
   }
 
   // The place in the accounts table of the account of `entity`, the entity of the entry at
@@ -265,11 +264,6 @@ class TaxPortfolioFunding::Call {
     const std::string* accountId = funding_.resolver_.findAccountId(entity, accountSourceDepth);
     return accountId ? HoldingAccounts::placeIn(funding_.accounts_.accountTypeById, *accountId)
                      : WithdrawalIndex::notInTable;
-  }
-  // The id of the account at `place`, as the table holds it; null for notInTable.
-  const std::string* accountIdAt(size_t place) const {
-    if (place == WithdrawalIndex::notInTable) return nullptr;
-    return &funding_.accounts_.accountTypeById.begin()[static_cast<std::ptrdiff_t>(place)].first;
   }
 
   // The cash holding a preferred id names, or a handle of the index holds, while it is one.

@@ -16,6 +16,7 @@
 #include "engine/runner/setup/auto_investment_route.h"
 #include "engine/runner/setup/auto_investment_target.h"
 #include "engine/runner/setup/calculator_registry.h"
+#include "engine/runner/setup/dividend_reinvestment.h"
 #include "engine/runner/setup/flow_annual_amounts.h"
 #include "engine/runner/setup/household_lifecycle.h"
 #include "engine/runner/setup/numbered_cash_policy.h"
@@ -153,6 +154,8 @@ class FinancialPlanRunner {
   // enters them, the plan's flows, then the entities a run makes. Every run reads these and
   // numbers nothing of its own.
   const std::shared_ptr<const EntityHandles>& entityHandles() const { return entityHandles_; }
+  // Whether each holding of entityHandles() reinvests its dividends, as accounts() hold it.
+  const DividendReinvestment& dividendReinvestment() const { return dividendReinvestment_; }
   // The numbers of the start snapshot's entities, which a run is seeded from.
   const SnapshotEntityHandles& startSnapshotHandles() const { return startSnapshotHandles_; }
   // The start snapshot's cash holdings, in the order of accounts().snapshotCashEntityIds.
@@ -230,6 +233,7 @@ class FinancialPlanRunner {
   std::vector<RothConversionRoute> rothConversionRoutes_;
   CalculatorRegistry calculators_;
   std::shared_ptr<const EntityHandles> entityHandles_;
+  DividendReinvestment dividendReinvestment_;
   SnapshotEntityHandles startSnapshotHandles_;
   SetUpIncomes setUpIncomes_;
   std::vector<SetUpHandle> snapshotCashHandles_;

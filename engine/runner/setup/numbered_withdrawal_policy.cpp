@@ -36,7 +36,8 @@ NumberedWithdrawalRule NumberedWithdrawalRule::of(const WithdrawalRuleView& rule
 
 NumberedWithdrawalPolicy::NumberedWithdrawalPolicy(const ExpenseWithdrawalPolicy& policy,
                                                    const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
-                                                   const EntityHandles* setUp) {
+                                                   const EntityHandles* setUp)
+    : cashFloors_(policy.minimumCashByAccountId, accountTypes) {
   for (size_t type = 0; type < rules_.size(); ++type) {
     rules_[type] = NumberedWithdrawalRule::of(policy.ruleViewFor(static_cast<ExpenseType>(type)), accountTypes, setUp);
   }

@@ -8,6 +8,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/plan/expense_withdrawal_policy.h"
 #include "engine/plan/withdrawal_rule_view.h"
+#include "engine/runner/state/cash_availability.h"
 #include "engine/runner/state/entity_handles.h"
 #include "engine/runner/state/holding_accounts.h"
 #include "engine/state/income_type.h"
@@ -46,8 +47,8 @@ struct NumberedWithdrawalRule {
                                    const EntityHandles* setUp);
 };
 
-// The rule of every expense type of one policy, numbered once for every run of a set-up. Valid
-// while the policy lives.
+// The rule of every expense type of one policy and its cash floors, numbered once for every run
+// of a set-up. Valid while the policy lives.
 class NumberedWithdrawalPolicy {
  public:
   NumberedWithdrawalPolicy(const ExpenseWithdrawalPolicy& policy,
@@ -55,9 +56,11 @@ class NumberedWithdrawalPolicy {
                            const EntityHandles* setUp);
 
   const NumberedWithdrawalRule& ruleFor(ExpenseType type) const { return rules_[static_cast<size_t>(type)]; }
+  const AccountCashFloors& cashFloors() const { return cashFloors_; }
 
  private:
   std::array<NumberedWithdrawalRule, expenseTypeNames.names.size()> rules_;
+  AccountCashFloors cashFloors_;
 };
 
 }  // namespace kestrova::engine

@@ -345,8 +345,10 @@ TEST(RetirementWithdrawalGateTest, HoldingEnteredDuringARunIsGatedByItsNewAccoun
         .ownerIds = {"u"},
     });
   };
-  RunAccounts run(
-      setUp, AccountOwnership({}, {account("ira", T::traditionalIRA), account("brokerage", T::taxableInvestment)}));
+  const DividendReinvestment reinvestment;
+  RunAccounts run(setUp,
+                  AccountOwnership({}, {account("ira", T::traditionalIRA), account("brokerage", T::taxableInvestment)}),
+                  reinvestment);
   const RetirementWithdrawalGate gate(run.tables(), run.ownership(), EarlyRetirementWithdrawalMode::blocked,
                                       {member("u", 1980)});
   EntityHandles numbering;

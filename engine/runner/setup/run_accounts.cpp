@@ -4,10 +4,12 @@
 
 namespace kestrova::engine {
 
-RunAccounts::RunAccounts(const AccountTables& setUpTables, AccountOwnership ownership)
+RunAccounts::RunAccounts(const AccountTables& setUpTables, AccountOwnership ownership,
+                         const DividendReinvestment& setUpReinvestment)
     : tables_(setUpTables),
       resolver_(EntityAccountResolver::overSetUpTables(setUpTables.accountIdByEntityId, setUpTables.accountTypeById)),
-      ownership_(std::move(ownership)) {}
+      ownership_(std::move(ownership)),
+      reinvestment_(&setUpReinvestment) {}
 
 void RunAccounts::registerRuntimeHolding(const std::string& entityId, const std::string& accountId) {
   // Entered again under another account, the id gets a new key revision, which tells whoever
@@ -16,19 +18,16 @@ void RunAccounts::registerRuntimeHolding(const std::string& entityId, const std:
   if (known != nullptr && *known != accountId) tables_.accountIdByEntityId.erase(entityId);
   tables_.accountIdByEntityId.insertOrAssign(entityId, accountId);
   resolver_.registerEntityAccount(entityId, accountId);
+  if (reinvestment_->changesFor(entityId, accountId, tables_)) {
+    if (!ownReinvestment_) reinvestment_ = &ownReinvestment_.emplace(*reinvestment_);
+    ownReinvestment_->enter(entityId, accountId, tables_);
+  }
 }
 
 void RunAccounts::applyHouseholdTransition(const HouseholdLifecycle& lifecycle, int64_t year) {
   ownership_.applyHouseholdTransition(lifecycle, year);
   overflowAccountByOwner_.clear();
   contributionTargetByAccount_.clear();
-}
-
-bool RunAccounts::reinvestDividendsForEntity(const std::string& entityId) const {
-  const std::string* accountId = tables_.accountIdByEntityId.find(entityId);
-  if (accountId == nullptr) return true;
-  const InvestmentAccountPtr* account = tables_.investmentAccountsById.find(*accountId);
-  return account == nullptr || (*account)->reinvestDividends;
 }
 
 }  // namespace kestrova::engine

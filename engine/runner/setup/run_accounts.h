@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/runner/setup/account_ownership.h"
+#include "engine/runner/setup/dividend_reinvestment.h"
 #include "engine/runner/setup/household_lifecycle.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/contribution_target.h"
@@ -19,8 +20,9 @@ namespace kestrova::engine {
 // accounts, the owners as the household's deaths leave them, and the cash entities the run made.
 class RunAccounts {
  public:
-  // The set-up's tables outlive the run.
-  RunAccounts(const AccountTables& setUpTables, AccountOwnership ownership);
+  // The set-up's tables and dividend settings outlive the run.
+  RunAccounts(const AccountTables& setUpTables, AccountOwnership ownership,
+              const DividendReinvestment& setUpReinvestment);
   RunAccounts(const RunAccounts&) = delete;
   RunAccounts& operator=(const RunAccounts&) = delete;
 
@@ -46,14 +48,18 @@ class RunAccounts {
   void registerRuntimeHolding(const std::string& entityId, const std::string& accountId);
   // Applies the deaths that take effect on January 1 of `year` to the owners.
   void applyHouseholdTransition(const HouseholdLifecycle& lifecycle, int64_t year);
-  // The dividend setting of the investment account holding `entityId`; true without one.
-  bool reinvestDividendsForEntity(const std::string& entityId) const;
+  // The dividend setting of the investment account holding the holding under `holding`, the
+  // holdings entered included; true without one.
+  bool reinvestsDividends(EntityHandle holding) const { return reinvestment_->reinvests(holding); }
 
  private:
   AccountTables tables_;
   EntityAccountResolver resolver_;
   AccountOwnership ownership_;
   HandleSet runtimeCash_;
+  // The set-up's settings, or the run's own copy once a holding entered changes one.
+  const DividendReinvestment* reinvestment_;
+  std::optional<DividendReinvestment> ownReinvestment_;
   std::unordered_map<OwnerNumber, std::optional<std::string>> overflowAccountByOwner_;
   std::unordered_map<const InvestmentAccount*, std::optional<ContributionTarget>> contributionTargetByAccount_;
 };
