@@ -58,15 +58,6 @@ ContributionRoom openRoom(RunContext& run, const ContributionTarget& target, int
 
 }  // namespace
 
-std::optional<ContributionTarget> cappedContributionTargetFor(RunContext& run, const NumberedAccount& account) {
-  // The last investment account of the place, as the accounts by id keep the last of an id.
-  const auto& places = run.accounts().investmentAccountPlaces;
-  const auto found = std::find_if(places.rbegin(), places.rend(),
-                                  [&account](const auto& known) { return known.second == account.place; });
-  const ContributionTarget* target = cappedContributionTargetFor(run, found != places.rend() ? found->first : nullptr);
-  return target != nullptr ? std::optional<ContributionTarget>(*target) : std::nullopt;
-}
-
 const ContributionTarget* cappedContributionTargetFor(RunContext& run, const InvestmentAccount* account) {
   if (account == nullptr || account->type != InvestmentAccountType::traditional401k) return nullptr;
   auto& known = run.contributionTargetByAccount();

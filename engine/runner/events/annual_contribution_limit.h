@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "engine/runner/state/contribution_target.h"
-#include "engine/runner/state/holding_accounts.h"
 #include "engine/runner/state/owner_numbering.h"
 #include "engine/state/investment_account.h"
 #include "engine/tax/retirement_contribution_type.h"
@@ -20,11 +19,8 @@ struct ContributionAllowance {
 };
 
 // A traditional 401(k) with exactly one current owner is limited; IRAs, Roth and other employer
-// plans and joint accounts never are. By the account's number: none for a place of no investment
-// account.
-std::optional<ContributionTarget> cappedContributionTargetFor(RunContext& run, const NumberedAccount& account);
-// The same for the account itself, null for a null one; remembered until the household's next
-// transition, and valid until then.
+// plans and joint accounts never are. Null for a null account; remembered until the household's
+// next transition, and valid until then.
 const ContributionTarget* cappedContributionTargetFor(RunContext& run, const InvestmentAccount* account);
 // Splits `requested` (negative counts as 0) into what the year's room allows and the rest. The
 // room is the limit less what the tax context and the run already hold for the year.

@@ -73,9 +73,9 @@ std::pair<double, double> handleAutoInvestmentEvent(RunContext& run, RunState& s
       transferCashToTargets(state, targets, event.time, std::min(allowance.allowed, available), *source);
   double overflowInvested = 0.0;
   if (contribution && allowance.overflow > tolerance) {
-    if (const std::optional<std::string>& overflowAccount = overflowTaxableAccountFor(run, contribution->owner)) {
+    if (const std::optional<NumberedAccount>& overflowAccount = overflowTaxableAccountFor(run, contribution->owner)) {
       const double stillAvailable = availableCashForAutoInvestment(run, state, event.time, year, *source);
-      overflowInvested = transferCashToTargets(state, run.setup().autoInvestmentTargets().find(*overflowAccount),
+      overflowInvested = transferCashToTargets(state, run.setup().autoInvestmentTargetsAt(overflowAccount->place),
                                                event.time, std::min(allowance.overflow, stillAvailable), *source);
     }
   }
@@ -97,23 +97,24 @@ double availableCashForAutoInvestment(RunContext& run, const RunState& state, co
   return availableSourceCash(run, state, source, minimumTotalCash, autoInvestmentTaxReserve(run, year));
 }
 
-const std::optional<std::string>& overflowTaxableAccountFor(RunContext& run, OwnerNumber owner) {
+const std::optional<NumberedAccount>& overflowTaxableAccountFor(RunContext& run, OwnerNumber owner) {
   auto& cache = run.overflowAccountByOwner();
   if (const auto cached = cache.find(owner); cached != cache.end()) return cached->second;
   // Worked out once per owner while the owners stand, by their ids as the accounts list them.
   const std::string& ownerId = run.setup().owners().idOf(owner);
-  std::vector<std::string> owned;
-  std::vector<std::string> ownerless;
+  std::vector<NumberedAccount> owned;
+  std::vector<NumberedAccount> ownerless;
   for (const auto& [accountId, account] : run.accounts().investmentAccountsById) {
     if (account->type != InvestmentAccountType::taxableInvestment) continue;
-    const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargets().find(accountId);
+    const NumberedAccount numbered = HoldingAccounts::numbered(run.accounts(), *account);
+    const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargetsAt(numbered.place);
     if (targets == nullptr || targets->empty()) continue;
     const std::vector<std::string>& owners = currentAccountOwnerIds(run, *account);
-    if (std::find(owners.begin(), owners.end(), ownerId) != owners.end()) owned.push_back(accountId);
-    if (owners.empty()) ownerless.push_back(accountId);
+    if (std::find(owners.begin(), owners.end(), ownerId) != owners.end()) owned.push_back(numbered);
+    if (owners.empty()) ownerless.push_back(numbered);
   }
-  const std::vector<std::string>& candidates = owned.empty() ? ownerless : owned;
-  std::optional<std::string> account;
+  const std::vector<NumberedAccount>& candidates = owned.empty() ? ownerless : owned;
+  std::optional<NumberedAccount> account;
   if (candidates.size() == 1) account = candidates.front();
   return cache.insert_or_assign(owner, std::move(account)).first->second;
 }

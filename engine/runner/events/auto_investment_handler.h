@@ -8,6 +8,7 @@
 #include "engine/base/date_time.h"
 #include "engine/plan/auto_investment.h"
 #include "engine/runner/schedule/plan_events.h"
+#include "engine/runner/state/holding_accounts.h"
 #include "engine/runner/state/owner_numbering.h"
 #include "engine/runner/state/run_state.h"
 #include "engine/state/entity.h"
@@ -39,5 +40,5 @@ double availableCashForAutoInvestment(RunContext& run, const RunState& state, co
 // The one taxable investment account with holdings that the owner owns, else the one such
 // account nobody owns; none when there is not exactly one. Remembered per owner until the
 // household's next transition, and valid until then.
-const std::optional<std::string>& overflowTaxableAccountFor(RunContext& run, OwnerNumber owner);
+const std::optional<NumberedAccount>& overflowTaxableAccountFor(RunContext& run, OwnerNumber owner);
 }  // namespace kestrova::engine

@@ -458,7 +458,7 @@ TEST(AutoInvestmentHandlerTest, HouseholdTransitionForgetsOverflowAccounts) {
   const auto runner = makeInvestingRunner(household);
   const OwnerNumbering& owners = runner->setup().owners();
 
-  EXPECT_EQ(overflowTaxableAccountFor(*runner, owners.require("ann")), "brokerage");
+  EXPECT_EQ(overflowTaxableAccountFor(*runner, owners.require("ann"))->id, "brokerage");
   EXPECT_EQ(overflowTaxableAccountFor(*runner, owners.require("bob")), std::nullopt);
   EXPECT_EQ(runner->overflowAccountByOwner().size(), 2u);
   runner->applyHouseholdTransition(2026);

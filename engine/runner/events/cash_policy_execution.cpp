@@ -101,22 +101,20 @@ void investSurplus(RunContext& run, RunState& state, const DateTime& time, CashP
                    CashPolicySettlementEffects& effects) {
   const NumberedCashPolicy& policy = run.setup().numberedCashPolicy();
   const std::optional<EntityHandle> source = policyCash(state, policy);
-  if (!source || !policy.investsIntoInvestmentAccount) {
+  if (!source || policy.investmentAccount == nullptr) {
     throw ArgumentError("Cash policy investment route is unavailable", "investmentAccountId");
   }
   const std::vector<AutoInvestmentTarget>* targets = policy.investmentTargets;
   if (targets == nullptr || targets->empty() || policy.targetsIncludeCash) {
     throw ArgumentError("Cash policy investment destination must differ from source", "investmentAccountId");
   }
-  const std::string& accountId = policy.investmentAccountId;
   const double floor =
       std::max(run.setup().withdrawalPolicy().minimumTotalCash.value_or(0.0), evaluation.restoreTarget);
   const int64_t year = run.yearOf(time.toUtc());
   const double reserve = phase == CashPolicyPhase::settlement ? 0.0 : autoInvestmentTaxReserve(run, year);
   double amount = std::min(evaluation.surplus, availableSourceCash(run, state, *source, floor, reserve));
   // Surplus goes in as a monthly fixed investment would: into a limited plan only within its room.
-  const std::optional<ContributionTarget> contribution =
-      cappedContributionTargetFor(run, HoldingAccounts::numbered(run.accounts(), accountId));
+  const ContributionTarget* contribution = cappedContributionTargetFor(run, policy.investmentAccount);
   if (contribution) amount = applyAnnualContributionLimit(run, *contribution, year, amount).allowed;
   if (!(amount > tolerance)) return;
   const double invested = transferCashToTargets(state, targets, time, amount, *source);

@@ -73,7 +73,7 @@ class RunContext {
   EntityAccountResolver& entityAccountResolver() { return accounts_.resolver(); }
   const AccountOwnership& accountOwnership() const { return accounts_.ownership(); }
   HandleSet& runtimeCash() { return accounts_.runtimeCash(); }
-  std::unordered_map<OwnerNumber, std::optional<std::string>>& overflowAccountByOwner() {
+  std::unordered_map<OwnerNumber, std::optional<NumberedAccount>>& overflowAccountByOwner() {
     return accounts_.overflowAccountByOwner();
   }
   std::unordered_map<const InvestmentAccount*, std::optional<ContributionTarget>>& contributionTargetByAccount() {

@@ -13,9 +13,11 @@ NumberedCashPolicy NumberedCashPolicy::of(const CashManagementPolicy& policy, co
     numbered.saleAccounts.push_back({.account = HoldingAccounts::numbered(accounts, accountId),
                                      .isInvestmentAccount = accounts.investmentAccountsById.contains(accountId)});
   }
-  numbered.investmentAccountId = policy.investmentAccountId.value_or("");
-  numbered.investsIntoInvestmentAccount = accounts.investmentAccountsById.contains(numbered.investmentAccountId);
-  numbered.investmentTargets = targets.find(numbered.investmentAccountId);
+  const std::string investmentAccountId = policy.investmentAccountId.value_or("");
+  if (const InvestmentAccountPtr* account = accounts.investmentAccountsById.find(investmentAccountId)) {
+    numbered.investmentAccount = account->get();
+  }
+  numbered.investmentTargets = targets.find(investmentAccountId);
   numbered.targetsIncludeCash =
       numbered.investmentTargets != nullptr &&
       std::ranges::any_of(*numbered.investmentTargets, [&numbered](const AutoInvestmentTarget& target) {

@@ -27,10 +27,9 @@ struct NumberedCashPolicy {
   SetUpHandle cash;
   // In the policy's order.
   std::vector<SaleAccount> saleAccounts;
-  // The id of the account surplus goes into, empty for none; whether the tables hold an investment
-  // account of that id, and its purchase targets (null for an account without holdings).
-  std::string investmentAccountId;
-  bool investsIntoInvestmentAccount = false;
+  // The investment account surplus goes into, the last of its id in the tables, null for none;
+  // and its purchase targets (null for an account without holdings).
+  const InvestmentAccount* investmentAccount = nullptr;
   const std::vector<AutoInvestmentTarget>* investmentTargets = nullptr;
   // Whether the policy's cash is itself one of those targets.
   bool targetsIncludeCash = false;

@@ -52,7 +52,7 @@ TEST(NumberedCashPolicyTest, SaleAccountsAreNumberedInOrderAndOnlyInvestmentAcco
   }
   EXPECT_EQ(numbered.cashEntityId, "bank_cash");
   EXPECT_EQ(numbered.cash, fixture.handles.setUpHandleOf("bank_cash"));
-  EXPECT_TRUE(numbered.investsIntoInvestmentAccount);
+  EXPECT_NE(numbered.investmentAccount, nullptr);
   EXPECT_EQ(numbered.investmentTargets, fixture.targets.find("brokerage"));
   EXPECT_FALSE(numbered.targetsIncludeCash);
 }
@@ -79,7 +79,7 @@ TEST(NumberedCashPolicyTest, InvestmentRoutesARunRefuses) {
     policy.investmentAccountId = c.account;
     const NumberedCashPolicy numbered =
         NumberedCashPolicy::of(policy, fixture.accounts, fixture.targets, fixture.handles);
-    EXPECT_EQ(numbered.investsIntoInvestmentAccount, c.known);
+    EXPECT_EQ(numbered.investmentAccount != nullptr, c.known);
     EXPECT_EQ(numbered.investmentTargets != nullptr, c.hasTargets);
     EXPECT_EQ(numbered.targetsIncludeCash, c.targetsIncludeCash);
   }

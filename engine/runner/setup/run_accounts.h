@@ -11,6 +11,7 @@
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/contribution_target.h"
 #include "engine/runner/state/handle_set.h"
+#include "engine/runner/state/holding_accounts.h"
 #include "engine/runner/state/owner_numbering.h"
 #include "engine/state/entity_account_resolver.h"
 
@@ -35,7 +36,7 @@ class RunAccounts {
   const HandleSet& runtimeCash() const { return runtimeCash_; }
   // By owner number: the taxable account that takes what a contribution limit turns away, or
   // none. Emptied when owners change.
-  std::unordered_map<OwnerNumber, std::optional<std::string>>& overflowAccountByOwner() {
+  std::unordered_map<OwnerNumber, std::optional<NumberedAccount>>& overflowAccountByOwner() {
     return overflowAccountByOwner_;
   }
   // By investment account: whom its contributions count for under a yearly limit, or none.
@@ -60,7 +61,7 @@ class RunAccounts {
   // The set-up's settings, or the run's own copy once a holding entered changes one.
   const DividendReinvestment* reinvestment_;
   std::optional<DividendReinvestment> ownReinvestment_;
-  std::unordered_map<OwnerNumber, std::optional<std::string>> overflowAccountByOwner_;
+  std::unordered_map<OwnerNumber, std::optional<NumberedAccount>> overflowAccountByOwner_;
   std::unordered_map<const InvestmentAccount*, std::optional<ContributionTarget>> contributionTargetByAccount_;
 };
 
