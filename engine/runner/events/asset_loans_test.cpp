@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/runner/loop/withdrawal_test_support.h"
+#include "engine/runner/schedule/scheduled_handle_test_support.h"
 #include "engine/runner/setup/financial_calculator.h"
 #include "engine/runner/state/accrual_span.h"
 #include "engine/runner/state/run_entities_test_support.h"
@@ -63,7 +64,9 @@ class AssetLoansTest : public ::testing::Test {
         {.cashAccounts = {cashAccount("everyday", 5000), cashAccount("loan", 5000)}, .policy = policy, .today = today});
     state_ = seededRunState(*runner_, true);
     setLastValuedOf(state_.entities, asset->id, lastValued);
-    handleAssetEvent(*runner_, state_, CheckPointEvent(quarterEnd, asset, Frequency::quarterly, 555, quarterStart, {}),
+    handleAssetEvent(*runner_, state_,
+                     CheckPointEvent(quarterEnd, asset, Frequency::quarterly, 555, quarterStart, {},
+                                     scheduledHandleIn(state_.entities, *asset)),
                      *asset);
   }
 
@@ -125,7 +128,9 @@ TEST_F(AssetLoansTest, AKeptSnapshotOfTheAssetStillNamesItsOldBalance) {
   checkpoint(car);
   const EntityPtr kept = entityAt(state_.entities, "asset");
   const DateTime nextQuarterEnd = DateTime::utc(2031, 9, 30, 23, 59, 59, 555);
-  handleAssetEvent(*runner_, state_, CheckPointEvent(nextQuarterEnd, car, Frequency::quarterly, 555, quarterEnd, {}),
+  handleAssetEvent(*runner_, state_,
+                   CheckPointEvent(nextQuarterEnd, car, Frequency::quarterly, 555, quarterEnd, {},
+                                   scheduledHandleIn(state_.entities, *car)),
                    *car);
 
   EXPECT_EQ(car->loanBalance, 10000);

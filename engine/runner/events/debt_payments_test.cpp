@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/runner/loop/withdrawal_test_support.h"
+#include "engine/runner/schedule/scheduled_handle_test_support.h"
 #include "engine/runner/state/run_entities_test_support.h"
 #include "engine/state/casting.h"
 
@@ -39,10 +40,10 @@ class DebtPaymentsTest : public ::testing::Test {
     runner_ = makeWithdrawalRunner(
         {.cashAccounts = {cashAccount("everyday", 5000), cashAccount("loan", 5000)}, .policy = policy});
     state_ = seededRunState(*runner_, true);
-    // Numbered as a set-up numbers the debts it schedules.
-    fixtureHandleOf(state_.entities, debt->id);
     handleDebtEvent(*runner_, state_,
-                    CheckPointEvent(debtQuarterEnd, debt, Frequency::quarterly, 555, debtQuarterStart, {}), *debt);
+                    CheckPointEvent(debtQuarterEnd, debt, Frequency::quarterly, 555, debtQuarterStart, {},
+                                    scheduledHandleIn(state_.entities, *debt)),
+                    *debt);
   }
 
   Debt debt() const { return static_cast<const Debt&>(*entityAt(state_.entities, "car")); }
@@ -132,7 +133,8 @@ TEST_F(DebtPaymentsTest, APreviewCopyPaysTheDebtWhileTheRunsKeepsItsBalance) {
   const auto car = carDebt(10000, 500);
   checkpoint(car);
   const DateTime nextQuarterEnd = DateTime::utc(2031, 9, 30, 23, 59, 59, 555);
-  const CheckPointEvent nextQuarter(nextQuarterEnd, car, Frequency::quarterly, 555, debtQuarterEnd, {});
+  const CheckPointEvent nextQuarter(nextQuarterEnd, car, Frequency::quarterly, 555, debtQuarterEnd, {},
+                                    scheduledHandleIn(state_.entities, *car));
   RunState preview = state_;
   handleDebtEvent(*runner_, preview, nextQuarter, *car);
 

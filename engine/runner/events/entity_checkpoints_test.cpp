@@ -8,6 +8,7 @@
 
 #include "engine/runner/loop/holding_test_support.h"
 #include "engine/runner/run/cash_interest.h"
+#include "engine/runner/schedule/scheduled_handle_test_support.h"
 #include "engine/runner/setup/assumption_lookup.h"
 #include "engine/runner/setup/bond_calculator.h"
 #include "engine/runner/setup/stock_calculator.h"
@@ -72,7 +73,8 @@ int64_t checkpoint(RunContext& runner, RunState& state, const std::string& id, c
   const EntityPtr entity = entityById(state.entities, id);
   return handleCheckPointEvent(
       runner, state,
-      CheckPointEvent(time, entity, entity->eventFrequency, eventtag::checkpoint, testing::testRunStart, std::nullopt));
+      CheckPointEvent(time, entity, entity->eventFrequency, eventtag::checkpoint, testing::testRunStart, std::nullopt,
+                      scheduledHandleIn(state.entities, *entity)));
 }
 
 // The stock calculator's answer for a holding of `value` over [from, to].
@@ -149,10 +151,11 @@ TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
   const auto runner = makeRunner();
   RunState state = startState(*runner, keepDetail());
   const EntityPtr scheduled = entityById(state.entities, "growth_stock_0");
+  const ScheduledEntityHandle carried = scheduledHandleIn(state.entities, *scheduled);
   const auto checkpointScheduled = [&](const DateTime& time) {
     return handleCheckPointEvent(*runner, state,
                                  CheckPointEvent(time, scheduled, scheduled->eventFrequency, eventtag::checkpoint,
-                                                 testing::testRunStart, std::nullopt));
+                                                 testing::testRunStart, std::nullopt, carried));
   };
   EXPECT_EQ(checkpointScheduled(firstQuarterEnd), 2);
   const double firstValue = expectedStock(5000, testing::testRunStart, firstQuarterEnd, true).newValue;
@@ -181,7 +184,8 @@ TEST_P(CheckpointPathTest, ScheduledHoldingIsFoundAfterItsEntryMoves) {
 }
 
 // A number that comes with a checkpoint names the holding's entry only in entries numbered from
-// the same set-up: another set-up's number of the holding is another entry's here.
+// the same set-up: another set-up's number of the holding is another entry's here, and neither it
+// nor a checkpoint without a number values anything.
 TEST_P(CheckpointPathTest, AScheduledNumberCountsOnlyInEntriesOfItsOwnSetUp) {
   const auto runner = makeRunner();
   const auto ours = std::make_shared<EntityHandles>();
@@ -198,24 +202,38 @@ TEST_P(CheckpointPathTest, AScheduledNumberCountsOnlyInEntriesOfItsOwnSetUp) {
   struct Case {
     const char* name;
     ScheduledEntityHandle carried;
+    bool values;
   };
   const Case cases[] = {
-      {"its own set-up's number", {.setUp = ours, .handle = *ourNumber}},
-      {"another set-up's number", {.setUp = other, .handle = 0}},
-      {"no number", {}},
+      {"its own set-up's number", {.setUp = ours, .handle = *ourNumber}, true},
+      {"another set-up's number", {.setUp = other, .handle = 0}, false},
+      {"no number", {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunState state = startState(*runner, keepDetail(), ours);
     const double entryZeroValue = entityById(state, entryZero)->value;
-    EXPECT_EQ(
-        handleCheckPointEvent(*runner, state,
-                              CheckPointEvent(firstQuarterEnd, scheduled, scheduled->eventFrequency,
-                                              eventtag::checkpoint, testing::testRunStart, std::nullopt, c.carried)),
-        2);
-    EXPECT_DOUBLE_EQ(entityById(state, "growth_stock_0")->value,
-                     expectedStock(5000, testing::testRunStart, firstQuarterEnd, true).newValue);
-    EXPECT_EQ(lastValuedAt(state.entities, "growth_stock_0"), firstQuarterEnd);
+    const auto checkpointCarried = [&] {
+      return handleCheckPointEvent(
+          *runner, state,
+          CheckPointEvent(firstQuarterEnd, scheduled, scheduled->eventFrequency, eventtag::checkpoint,
+                          testing::testRunStart, std::nullopt, c.carried));
+    };
+    if (c.values) {
+      EXPECT_EQ(checkpointCarried(), 2);
+      EXPECT_DOUBLE_EQ(entityById(state, "growth_stock_0")->value,
+                       expectedStock(5000, testing::testRunStart, firstQuarterEnd, true).newValue);
+      EXPECT_EQ(lastValuedAt(state.entities, "growth_stock_0"), firstQuarterEnd);
+    } else {
+      try {
+        checkpointCarried();
+        FAIL() << "expected UnnumberedEntityError";
+      } catch (const UnnumberedEntityError& error) {
+        EXPECT_STREQ(error.what(), "The run's set-up gave no number to the entity id growth_stock_0");
+      }
+      EXPECT_DOUBLE_EQ(entityById(state, "growth_stock_0")->value, 5000);
+      EXPECT_EQ(lastValuedOf(state.entities, "growth_stock_0"), nullptr);
+    }
     EXPECT_EQ(entityById(state, entryZero)->value, entryZeroValue);
     EXPECT_EQ(lastValuedOf(state.entities, entryZero), nullptr);
   }
@@ -281,13 +299,13 @@ TEST_P(CheckpointPathTest, AssetsAndDebtsKeepTheirValueAndAreMarkedValued) {
     const auto runner = makeRunner();
     RunState state = startState(*runner, keepDetail());
     // The set-up numbers every entity it schedules, entered or not.
-    const EntityHandle handle = fixtureHandleOf(state.entities, c.entity->id);
-    if (c.entered) state.entities.insertOrAssign(handle, c.entity);
+    const ScheduledEntityHandle carried = scheduledHandleIn(state.entities, *c.entity);
+    if (c.entered) state.entities.insertOrAssign(carried.handle, c.entity);
     const std::vector<std::string> keysBefore = state.entities.keys();
 
     EXPECT_EQ(handleCheckPointEvent(*runner, state,
                                     CheckPointEvent(firstQuarterEnd, c.entity, Frequency::monthly, eventtag::checkpoint,
-                                                    testing::testRunStart, std::nullopt)),
+                                                    testing::testRunStart, std::nullopt, carried)),
               0);
 
     EXPECT_EQ(lastValuedAt(state.entities, c.entity->id), firstQuarterEnd);
@@ -423,10 +441,11 @@ TEST(CheckpointAccrualsTest, ALeanCheckpointLeavesTheEntitiesItHandedOutAsTheyWe
   const std::string id = "bonds_bond_0";
   // As the schedule makes it: the event carries the entity the run started with.
   const EntityPtr scheduled = entityById(state.entities, id);
+  const ScheduledEntityHandle carried = scheduledHandleIn(state.entities, *scheduled);
   const auto checkpointAt = [&](const DateTime& time) {
     handleCheckPointEvent(*runner, state,
                           CheckPointEvent(time, scheduled, Frequency::quarterly, eventtag::checkpoint,
-                                          testing::testRunStart, std::nullopt));
+                                          testing::testRunStart, std::nullopt, carried));
     return entityById(state.entities, id);
   };
   const auto bondAfter = [&steps](double value, const DateTime& from, const DateTime& to) {

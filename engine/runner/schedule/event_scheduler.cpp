@@ -140,14 +140,8 @@ void EventScheduler::queueCheckpoint(const EntityPtr& entity, const DateTime& wi
       clampBucketToEnd(endsOnLastDay(*entity, aggregates), firstBucketEnd, entity->endDate, windowStart, tag);
   if (!withinEntityWindow(*entity, bucketEnd)) return;
   const DateTime time = flowFiringTime(windowStart, bucketEnd, tag, aggregates);
-  ScheduledEntityHandle entityHandle;
-  if (params_.entityHandles) {
-    if (const std::optional<EntityHandle> known = params_.entityHandles->findEntity(entity.get())) {
-      entityHandle = {.setUp = params_.entityHandles, .handle = *known};
-    }
-  }
   queue_.add(std::make_shared<const CheckPointEvent>(time, entity, scheduled, tag, windowStart, bucketEnd,
-                                                     std::move(entityHandle)));
+                                                     scheduledHandleOf(params_.entityHandles, entity.get())));
 }
 
 void EventScheduler::queueFirstAutoInvestment(const std::shared_ptr<const AutoInvestment>& investment) {

@@ -88,6 +88,13 @@ EventPtr RequiredMinimumDistributionEvent::createNextEvent(const DateTime& time_
 IntervalAccrualEvent::IntervalAccrualEvent(DateTime time_)
     : BaseEvent(PlanEventKind::intervalAccrual, time_, Frequency::oneTime, eventtag::intervalAccrual) {}
 
+ScheduledEntityHandle scheduledHandleOf(const std::shared_ptr<const EntityHandles>& setUp, const Entity* entity) {
+  if (setUp == nullptr) return {};
+  const std::optional<EntityHandle> known = setUp->findEntity(entity);
+  if (!known) return {};
+  return {.setUp = setUp, .handle = *known};
+}
+
 CheckPointEvent::CheckPointEvent(DateTime time_, EntityPtr entity_, Frequency frequency_, int64_t millisecondTag_,
                                  DateTime windowStart_, std::optional<DateTime> bucketEnd_,
                                  ScheduledEntityHandle entityHandle_)

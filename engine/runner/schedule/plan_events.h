@@ -138,6 +138,10 @@ struct ScheduledEntityHandle {
   EntityHandle handle = 0;
 };
 
+// The number `setUp` gave the very entity `entity`, carried by its checkpoints; none when `setUp`
+// is null or never numbered that entity.
+ScheduledEntityHandle scheduledHandleOf(const std::shared_ptr<const EntityHandles>& setUp, const Entity* entity);
+
 // Settles one occurrence (or aggregated bucket) of a holding, asset, debt, income or expense.
 class CheckPointEvent final : public BaseEvent {
  public:
@@ -151,16 +155,16 @@ class CheckPointEvent final : public BaseEvent {
   // The event pays flows of one time merged into one entity, whose id is made for the event: no
   // entry has that id, so it has no handle.
   bool mergesFlows = false;
-  // The handle of `entity`'s id among `handles`; an UnnumberedEntityError when the id has none.
+  // The handle the set-up gave `entity`, when `handles` is that set-up's numbering; an
+  // UnnumberedEntityError otherwise.
   EntityHandle entityHandleIn(const EntityHandles& handles) const {
-    const std::optional<EntityHandle> known = setUpHandleIn(handles);
-    return known ? *known : handles.require(entity->id);
+    if (const std::optional<EntityHandle> known = setUpHandleIn(handles)) return *known;
+    throwUnnumberedEntityId(entity->id);
   }
-  // The handle of `entity`'s id among `handles`, when the id has one.
+  // The handle the set-up gave `entity`, when `handles` is that set-up's numbering.
   std::optional<EntityHandle> findEntityHandleIn(const EntityHandles& handles) const {
     if (mergesFlows) return std::nullopt;
-    const std::optional<EntityHandle> known = setUpHandleIn(handles);
-    return known ? known : handles.find(entity->id);
+    return setUpHandleIn(handles);
   }
   // The end of the bucket, which is the firing time unless the flow aggregates.
   const DateTime& settledUntil() const { return bucketEnd ? *bucketEnd : time; }
@@ -173,8 +177,8 @@ class CheckPointEvent final : public BaseEvent {
  private:
   bool settlesFlow_;
 
-  // The event's number, without a look-up, when `handles` is the numbering that gave it; an event
-  // made without one (a fixture's) is found by its entity's id.
+  // The event's number when `handles` is the numbering that gave it; an event of no numbering, or
+  // of another, has none there.
   std::optional<EntityHandle> setUpHandleIn(const EntityHandles& handles) const {
     if (entityHandle.setUp.get() != &handles) return std::nullopt;
     return entityHandle.handle;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/runner/schedule/recurrence.h"
 #include "engine/state/asset.h"
 #include "engine/state/basic_entity.h"
@@ -158,32 +161,49 @@ TEST(PlanEventsTest, EqualityIgnoresTheKindsOwnFields) {
   EXPECT_FALSE(a == TaxEvent(time));
 }
 
-// The number an event carries counts in its own numbering only: another numbering finds the
-// entity by its id, and one that never numbered the id finds nothing and gives it no number.
+// The number an event carries counts in its own numbering only: another numbering, even one that
+// numbered the same id, finds nothing and gives it no number, and so does an event of no numbering.
 TEST(PlanEventsTest, ACheckpointsHandleComesFromItsOwnNumberingOnly) {
   const auto fund = std::make_shared<const BasicEntity>(BasicEntity::stock("fund", "Fund", 100, Frequency::monthly));
   const auto carried = std::make_shared<EntityHandles>();
+  carried->add(std::make_shared<const BasicEntity>(BasicEntity::cash("checking", "Checking", 1)));
   carried->add(fund);
   const auto other = std::make_shared<EntityHandles>();
-  other->add(std::make_shared<const BasicEntity>(BasicEntity::cash("checking", "Checking", 1)));
   other->add(fund);
   const DateTime time = at(2026, 1, 31, 555);
   const CheckPointEvent event(time, fund, Frequency::monthly, 555, DateTime::utc(2026, 1, 1), std::nullopt,
-                              {.setUp = carried, .handle = 0});
+                              scheduledHandleOf(carried, fund.get()));
+  const CheckPointEvent unscheduled(time, fund, Frequency::monthly, 555, DateTime::utc(2026, 1, 1), std::nullopt);
 
-  const EntityHandles unnumbered;
-  EXPECT_EQ(event.findEntityHandleIn(*carried), 0u);
-  EXPECT_EQ(event.entityHandleIn(*carried), 0u);
-  EXPECT_EQ(event.findEntityHandleIn(*other), 1u);
-  EXPECT_EQ(event.entityHandleIn(*other), 1u);
-  EXPECT_EQ(event.findEntityHandleIn(unnumbered), std::nullopt);
-  try {
-    event.entityHandleIn(unnumbered);
-    FAIL() << "expected UnnumberedEntityError";
-  } catch (const UnnumberedEntityError& error) {
-    EXPECT_STREQ(error.what(), "The run's set-up gave no number to the entity id fund");
+  EXPECT_EQ(event.findEntityHandleIn(*carried), 1u);
+  EXPECT_EQ(event.entityHandleIn(*carried), 1u);
+  const std::vector<std::pair<const CheckPointEvent*, const EntityHandles*>> misses = {
+      {&event, other.get()}, {&unscheduled, carried.get()}, {&unscheduled, other.get()}};
+  for (const auto& [checkpoint, handles] : misses) {
+    EXPECT_EQ(checkpoint->findEntityHandleIn(*handles), std::nullopt);
+    try {
+      checkpoint->entityHandleIn(*handles);
+      FAIL() << "expected UnnumberedEntityError";
+    } catch (const UnnumberedEntityError& error) {
+      EXPECT_STREQ(error.what(), "The run's set-up gave no number to the entity id fund");
+    }
   }
-  EXPECT_EQ(unnumbered.size(), 0u);
+}
+
+// The scheduler numbers a checkpoint by its very entity: another entity of the same id, or a
+// scheduler without a numbering, gives none.
+TEST(PlanEventsTest, AScheduledHandleIsTheNumberOfTheVeryEntity) {
+  const auto fund = std::make_shared<const BasicEntity>(BasicEntity::stock("fund", "Fund", 100, Frequency::monthly));
+  const auto twin = std::make_shared<const BasicEntity>(BasicEntity::stock("fund", "Fund", 100, Frequency::monthly));
+  const auto numbering = std::make_shared<EntityHandles>();
+  numbering->add(std::make_shared<const BasicEntity>(BasicEntity::cash("checking", "Checking", 1)));
+  numbering->add(fund);
+
+  const ScheduledEntityHandle scheduled = scheduledHandleOf(numbering, fund.get());
+  EXPECT_EQ(scheduled.setUp, numbering);
+  EXPECT_EQ(scheduled.handle, 1u);
+  EXPECT_EQ(scheduledHandleOf(numbering, twin.get()).setUp, nullptr);
+  EXPECT_EQ(scheduledHandleOf(nullptr, fund.get()).setUp, nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 
 namespace kestrova::engine {
 
+void throwUnnumberedEntityId(const std::string& id) {
+  throw UnnumberedEntityError("The run's set-up gave no number to the entity id " + id);
+}
+
 EntityHandle EntityHandles::add(const EntityPtr& entity) {
   const EntityHandle handle = addId(entity->id);
   if (byAddress_.try_emplace(entity.get(), handle).second) kept_.push_back(entity);
@@ -42,7 +46,7 @@ std::optional<EntityHandle> EntityHandles::find(const std::string& id) const {
 
 EntityHandle EntityHandles::require(const std::string& id) const {
   if (const std::optional<EntityHandle> handle = find(id)) return *handle;
-  throw UnnumberedEntityError("The run's set-up gave no number to the entity id " + id);
+  throwUnnumberedEntityId(id);
 }
 
 SetUpHandle EntityHandles::setUpHandleOf(const std::string& id) const {

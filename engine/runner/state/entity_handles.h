@@ -21,6 +21,9 @@ using EntityHandle = uint32_t;
 // meet.
 KESTROVA_DEFINE_ERROR(UnnumberedEntityError, StateError);
 
+// Throws the UnnumberedEntityError of `id`.
+[[noreturn]] void throwUnnumberedEntityId(const std::string& id);
+
 class EntityHandles;
 
 // The number a numbering gave an id, with the numbering: entries numbered by it find the id by it
