@@ -20,9 +20,7 @@ constexpr double tolerance = 0.01;
 
 // The target's entry: by the set-up's number, or by its id for a target no set-up numbered.
 std::optional<EntityHandle> targetEntry(const RunState& state, const AutoInvestmentTarget& target) {
-  const SetUpHandle& known = target.setUpHandle;
-  return state.entities.heldAt(known.setUp != nullptr ? known
-                                                      : state.entities.handles().setUpHandleOf(target.targetEntityId));
+  return state.entities.heldAt(state.entities.handles().setUpHandleOf(target.targetEntityId, target.setUpHandle));
 }
 
 void addToTarget(RunState& state, const AutoInvestmentTarget& target, const DateTime& time, double share) {

@@ -30,9 +30,7 @@ struct NumberedWithdrawalId {
   bool namesAccount() const { return accountPlace != HoldingAccounts::notInTable; }
   // The entity's number for entries numbered by `numbering`: an id numbered with no set-up, or one
   // the set-up never met, is numbered there.
-  SetUpHandle entityIn(const EntityHandles& numbering) const {
-    return entity.setUp != nullptr ? entity : numbering.setUpHandleOf(*id);
-  }
+  SetUpHandle entityIn(const EntityHandles& numbering) const { return numbering.setUpHandleOf(*id, entity); }
 };
 
 // The ids of one withdrawal rule, numbered: the tokens of a strategy by account order and the
