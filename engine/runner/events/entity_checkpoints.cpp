@@ -20,9 +20,13 @@
 #include "engine/runner/setup/calculator_registry.h"
 #include "engine/runner/setup/cash_calculator.h"
 #include "engine/runner/setup/derived_entity_kind.h"
+#include "engine/runner/setup/financial_plan_runner.h"
+#include "engine/runner/setup/holding_yield_ids.h"
 #include "engine/runner/setup/stock_calculator.h"
+#include "engine/runner/setup/yield_slot_kinds.h"
 #include "engine/runner/state/accrual_span.h"
 #include "engine/runner/state/basic_entity_of_type.h"
+#include "engine/runner/state/derived_yield_treatment.h"
 #include "engine/runner/state/dividend_payout_cash.h"
 #include "engine/runner/state/finite_run_figures.h"
 #include "engine/runner/state/holding_accounts.h"
@@ -42,15 +46,6 @@ constexpr DerivedEntityKind payoutKind{dividendPayoutCashSuffix, "Cash from Divi
                                        Frequency::monthly};
 constexpr std::string_view payoutIdEnding = "_cash_from_dividend";
 constexpr std::string_view bondInterestIdEnding = "_bond_interest";
-
-// The derived entity the full valuation makes for the amount of each slot.
-constexpr std::array<DerivedEntityKind, 5> slotKinds{{
-    {"interest", "Interest", EntityType::interest, Frequency::monthly},
-    {"capital_gain", "Capital Gain", EntityType::capitalGain, Frequency::monthly},
-    {"dividend", "Dividend", EntityType::dividend, Frequency::monthly},
-    {"bond_interest", "Bond Interest", EntityType::interest, Frequency::monthly},
-    {"bond_price_change", "Bond Price Change", EntityType::capitalGain, Frequency::monthly},
-}};
 
 // The assumptions the lean valuation of each kind of holding reads.
 constexpr std::array stockKinds{AssumptionKind::dividendYield, AssumptionKind::capitalGrowthRate};
@@ -233,9 +228,10 @@ class LeanAccrual {
       const BasicEntity payout(payoutKind.type, labels().id(payoutKind.suffix), labels().name(payoutKind.label),
                                result.dividends, payoutKind.frequency, entities_.fieldsSource(handle_));
       creditDividendPayoutCash(run_, state_, time_, payout, handle_);
-      const TaxTreatment treatment = resolveTaxTreatmentForDerived(run_, payout);
+      // Cash paid out takes no treatment from its account: only a yield held there does.
+      constexpr TaxTreatment treatment = TaxTreatment::unknown;
       recordIncome(PlanActionCategory::stockGrowth, payoutKind, result.dividends, treatment,
-                   run_.flowBucketSlots().dividendPayout(treatment));
+                   run_.flowBucketSlots().dividendPayout(treatment), false);
       ++count_;
     }
     record(PreviewDerivedSlot::stockGain, result.capitalGrowth, PlanActionCategory::stockGrowth);
@@ -287,35 +283,44 @@ class LeanAccrual {
   void record(PreviewDerivedSlot slot, double amount, PlanActionCategory category) {
     if (FinancialCalculator::isCloseToZero(amount)) return;
     ++count_;
-    const DerivedEntityKind& kind = slotKinds[static_cast<size_t>(slot)];
+    const DerivedEntityKind& kind = yieldSlotKind(slot);
     if (state_.keepDetail) keepPeriodYield(state_, handle_, kind.type, kind.suffix, amount);
     std::optional<TaxTreatment>& known = profile_->treatment(slot);
-    const TaxTreatment treatment = known ? *known : resolveTreatment(known, kind, amount);
+    const TaxTreatment treatment = known ? *known : resolveTreatment(known, slot);
     if (isSheltered(treatment)) return;
-    recordIncome(category, kind, amount, treatment, run_.flowBucketSlots().yield(slot, treatment));
+    recordIncome(category, kind, amount, treatment, run_.flowBucketSlots().yield(slot, treatment),
+                 run_.setup().holdingYieldIds().isSaleGain(handle_, slot));
   }
 
-  // The slot's treatment, worked out from its first amount and kept in `known`. Out of record,
-  // which runs for every slot at every checkpoint and mostly returns at once.
-  TaxTreatment resolveTreatment(std::optional<TaxTreatment>& known, const DerivedEntityKind& kind, double amount) {
-    known = resolveTaxTreatmentForDerived(
-        run_, BasicEntity::create(kind.type, labels().id(kind.suffix), labels().name(kind.label), amount,
-                                  entities_.fieldsSource(handle_)));
+  // The slot's treatment, worked out when it first has an amount and kept in `known`: by the
+  // account the yield's own id names, else by the holding's account. Out of record, which runs for
+  // every slot at every checkpoint and mostly returns at once.
+  TaxTreatment resolveTreatment(std::optional<TaxTreatment>& known, PreviewDerivedSlot slot) {
+    const HoldingYieldIds& yields = run_.setup().holdingYieldIds();
+    std::optional<InvestmentAccountType> accountType = yields.ownAccountType(handle_, slot);
+    if (!accountType) {
+      accountType = run_.holdingAccounts()
+                        .withPlacesIn(entities_, run_.entityAccountResolver(), run_.accounts().accountTypeById)
+                        .accountType(handle_);
+    }
+    known = derivedYieldTreatment(yieldSlotKind(slot).type, accountType, yields.isSaleGain(handle_, slot));
     return *known;
   }
 
+  // Books the yield's amount; whether a gain is a sale's, which its bucket reads, is worked out
+  // at set-up, so the id and name are made only with the texts.
   void recordIncome(PlanActionCategory category, const DerivedEntityKind& kind, double amount, TaxTreatment treatment,
-                    TaxableBucketSlot& bucketSlot) {
-    // A gain's bucket reads its id, so a gain needs the id at once; other kinds fold by kind
-    // alone, and a dividend's id is made with its texts.
-    const bool idNeeded = kind.type == EntityType::capitalGain;
-    std::string id = idNeeded ? labels().id(kind.suffix) : std::string();
+                    TaxableBucketSlot& bucketSlot, bool saleGain) {
+    const TaxableFlow flow{.amount = amount,
+                           .entityType = kind.type,
+                           .taxTreatment = treatment,
+                           .category = category,
+                           .isRealizedSale = saleGain};
     run_.taxProcessorManager().consumeFlow(
-        TaxableFlow::ofDerived(kind.type, amount, treatment, category, id), time_,
+        flow, time_,
         [&] {
-          return TaxableRecordTexts{.id = id.empty() ? labels().id(kind.suffix) : std::move(id),
-                                    .name = labels().name(kind.label),
-                                    .generatedFromId = before_.id};
+          return TaxableRecordTexts{
+              .id = labels().id(kind.suffix), .name = labels().name(kind.label), .generatedFromId = before_.id};
         },
         bucketSlot);
   }

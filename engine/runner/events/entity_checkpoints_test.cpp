@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -513,6 +514,40 @@ TEST(CheckpointAccrualsTest, LeanAndFullAccrualsAgreeOverTwoYears) {
   EXPECT_EQ(idsOf(fullRunner->runtimeCash(), full.entities), idsOf(leanRunner->runtimeCash(), lean.entities));
   EXPECT_EQ(costBasesById(full.entities), costBasesById(lean.entities));
   expectSameLedgers(full, lean);
+}
+
+// The yields of "gift_stock_fund_stock_0" have ids that begin with the Roth IRA "gift", which
+// shelters them, though a taxable account holds the stock; those of "solo_bond_ladder_bond_0"
+// begin with "solo", no account, and so take their holding's taxable account.
+TEST(CheckpointAccrualsTest, LeanAndFullAccrualsTreatYieldsByTheAccountTheirIdsName) {
+  const auto makeRunner = [] {
+    return testing::makeTestRunner(
+        {}, {},
+        {summaryAccount("gift", T::rothIRA, {{EntityType::stock, 1.0}}, 1000),
+         summaryAccount("gift_stock_fund", T::taxableInvestment, {{EntityType::stock, 1.0}}, 5000),
+         summaryAccount("solo_bond_ladder", T::taxableInvestment, {{EntityType::bond, 0.7}, {EntityType::cash, 0.3}},
+                        3000)});
+  };
+  const auto fullRunner = makeRunner();
+  const auto leanRunner = makeRunner();
+  RunState full = startState(*fullRunner, true);
+  RunState lean = startState(*leanRunner, false);
+  const std::vector<std::string> ids = full.entities.keys();
+  for (int64_t quarter = 1; quarter <= 4; ++quarter) {
+    for (const std::string& id : ids) {
+      SCOPED_TRACE(id);
+      EXPECT_EQ(checkpoint(*leanRunner, lean, id, quarterEnd(2025, quarter)),
+                checkpoint(*fullRunner, full, id, quarterEnd(2025, quarter)));
+    }
+  }
+  expectSameRecords(*fullRunner, *leanRunner, 2025);
+
+  std::vector<std::string> sources;
+  for (const TaxableRecord& record : leanRunner->taxProcessorManager().forYear(2025).records()) {
+    sources.push_back(record.generatedFromId.value_or(""));
+  }
+  EXPECT_NE(std::find(sources.begin(), sources.end(), "solo_bond_ladder_bond_0"), sources.end());
+  EXPECT_EQ(std::find(sources.begin(), sources.end(), "gift_stock_fund_stock_0"), sources.end());
 }
 
 }  // namespace

@@ -4,19 +4,12 @@
 
 #include "engine/runner/run/entity_bookkeeping.h"
 #include "engine/runner/run/run_context.h"
+#include "engine/runner/state/derived_yield_treatment.h"
 #include "engine/state/casting.h"
 #include "engine/tax/taxable_flow.h"
 #include "engine/tax/taxable_record.h"
 
 namespace kestrova::engine {
-namespace {
-
-TaxTreatment taxableWhen(bool taxable) {
-  return taxable ? TaxTreatment::taxable : TaxTreatment::taxFree;
-}
-
-}  // namespace
-
 std::optional<PlanActionCategory> taxCategoryForDerivedRecord(const BasicEntity& entity) {
   switch (entity.entityType()) {
     case EntityType::dividend: return PlanActionCategory::dividendPayout;
@@ -33,17 +26,9 @@ TaxTreatment resolveTaxTreatmentForDerived(RunContext& run, const Entity& entity
   if (type != EntityType::dividend && type != EntityType::interest && type != EntityType::capitalGain) {
     return TaxTreatment::unknown;
   }
-  const auto accountType = accountTypeForEntity(run, entity);
-  if (!accountType) return TaxTreatment::unknown;
-  const InvestmentAccountMeta& meta = InvestmentAccountMetaRegistry::getMeta(*accountType);
-  switch (type) {
-    case EntityType::dividend: return taxableWhen(meta.isDividendTaxable);
-    case EntityType::interest: return taxableWhen(meta.isInterestTaxable);
-    case EntityType::capitalGain:
-      // Growth still held is not taxed, whatever the account.
-      return taxableWhen(EntityAccountResolver::isRealizedSaleEntityId(entity.id) && meta.isCapitalGainTaxable);
-    default: return TaxTreatment::unknown;
-  }
+  return derivedYieldTreatment(
+      type, accountTypeForEntity(run, entity),
+      type == EntityType::capitalGain && EntityAccountResolver::isRealizedSaleEntityId(entity.id));
 }
 
 void reportDerivedRecord(RunContext& run, const Entity& derived, PlanActionCategory category,

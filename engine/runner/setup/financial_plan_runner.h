@@ -18,6 +18,7 @@
 #include "engine/runner/setup/calculator_registry.h"
 #include "engine/runner/setup/dividend_reinvestment.h"
 #include "engine/runner/setup/flow_annual_amounts.h"
+#include "engine/runner/setup/holding_yield_ids.h"
 #include "engine/runner/setup/household_lifecycle.h"
 #include "engine/runner/setup/numbered_cash_policy.h"
 #include "engine/runner/setup/numbered_withdrawal_policy.h"
@@ -156,6 +157,8 @@ class FinancialPlanRunner {
   const std::shared_ptr<const EntityHandles>& entityHandles() const { return entityHandles_; }
   // Whether each holding of entityHandles() reinvests its dividends, as accounts() hold it.
   const DividendReinvestment& dividendReinvestment() const { return dividendReinvestment_; }
+  // What the ids of the yields of each holding of entityHandles() tell of their tax.
+  const HoldingYieldIds& holdingYieldIds() const { return holdingYieldIds_; }
   // The numbers of the start snapshot's entities, which a run is seeded from.
   const SnapshotEntityHandles& startSnapshotHandles() const { return startSnapshotHandles_; }
   // The start snapshot's cash holdings, in the order of accounts().snapshotCashEntityIds.
@@ -234,6 +237,7 @@ class FinancialPlanRunner {
   CalculatorRegistry calculators_;
   std::shared_ptr<const EntityHandles> entityHandles_;
   DividendReinvestment dividendReinvestment_;
+  HoldingYieldIds holdingYieldIds_;
   SnapshotEntityHandles startSnapshotHandles_;
   SetUpIncomes setUpIncomes_;
   std::vector<SetUpHandle> snapshotCashHandles_;
