@@ -98,8 +98,10 @@ void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const D
   std::optional<UserAccountContext> made;
   const std::optional<DistributionRules> rules = distributionRulesForYear(setup, year, made);
   if (!rules) return;
-  for (const InvestmentAccountPtr& account : setup.rmdEligibleInvestmentAccounts()) {
-    const RequiredMinimumDistributionCategoryRule* category = categoryFor(*rules->rule, *account);
+  const std::vector<InvestmentAccountPtr>& accounts = setup.rmdEligibleInvestmentAccounts();
+  for (size_t place = 0; place < accounts.size(); ++place) {
+    const InvestmentAccountPtr& account = accounts[place];
+    const RequiredMinimumDistributionCategoryRule* category = rules->yearRule->categoryOfAccount[place];
     if (category == nullptr) continue;
     const UserProfile* owner = ownerOf(run, *account, rules->household);
     if (owner == nullptr) continue;
@@ -107,7 +109,7 @@ void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const D
     // The birth month plays no part: the year a member turns the start age is the first year.
     const int64_t age = owner->ageAtYearEnd(year);
     if (!startAge || age < *startAge) continue;
-    const std::optional<double> divisor = rules->rule->uniformLifetimeDivisorForAge(age);
+    const std::optional<double> divisor = rules->yearRule->rule->uniformLifetimeDivisorForAge(age);
     if (!divisor) continue;
 
     const NumberedAccount numbered = HoldingAccounts::numbered(run.accounts(), *account);

@@ -4,9 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "engine/state/investment_account.h"
+#include "engine/runner/setup/year_distribution_rule.h"
 #include "engine/state/user_account_context.h"
-#include "engine/tax/rules/required_minimum_distribution_rule.h"
 
 namespace kestrova::engine {
 
@@ -16,7 +15,7 @@ class FinancialPlanRunner;
 // Refers to the household it was made from, which outlives it.
 struct DistributionRules {
   const UserAccountContext& household;
-  std::shared_ptr<const RequiredMinimumDistributionRule> rule;
+  std::shared_ptr<const YearDistributionRule> yearRule;
 };
 
 // The rules for `household` in `ruleYear`; none outside the United States, without a household,
@@ -24,10 +23,6 @@ struct DistributionRules {
 std::optional<DistributionRules> distributionRules(const FinancialPlanRunner& setup,
                                                    const std::optional<UserAccountContext>& household,
                                                    int64_t ruleYear);
-
-// The rule's start ages for the account's kind; null when the kind has no category in the rule.
-const RequiredMinimumDistributionCategoryRule* categoryFor(const RequiredMinimumDistributionRule& rule,
-                                                           const InvestmentAccount& account);
 
 // The earliest year in which a member of the plan's household can owe a required minimum
 // distribution from one of the start snapshot's pre-tax accounts, by the rules of the plan's

@@ -236,19 +236,20 @@ const std::optional<UserAccountContext>& FinancialPlanRunner::householdForYear(
   return household ? household : userContext_;
 }
 
-std::shared_ptr<const RequiredMinimumDistributionRule> FinancialPlanRunner::requiredMinimumDistributionRule(
-    int64_t year) const {
+std::shared_ptr<const YearDistributionRule> FinancialPlanRunner::requiredMinimumDistributionRule(int64_t year) const {
   if (year >= rmdRulesFirstYear_ && static_cast<uint64_t>(year - rmdRulesFirstYear_) < rmdRulesByYear_.size()) {
     return rmdRulesByYear_[static_cast<size_t>(year - rmdRulesFirstYear_)];
   }
-  return taxRulePackRepository_.getRulePack(year)->unindexed->rmd;
+  return YearDistributionRule::of(taxRulePackRepository_.getRulePack(year)->unindexed->rmd,
+                                  rmdEligibleInvestmentAccounts_);
 }
 
 void FinancialPlanRunner::keepRequiredMinimumDistributionRules(int64_t firstYear, int64_t lastYear) {
   rmdRulesFirstYear_ = firstYear;
   for (int64_t year = firstYear; year <= lastYear; ++year) {
     try {
-      rmdRulesByYear_.push_back(taxRulePackRepository_.getRulePack(year)->unindexed->rmd);
+      rmdRulesByYear_.push_back(YearDistributionRule::of(taxRulePackRepository_.getRulePack(year)->unindexed->rmd,
+                                                         rmdEligibleInvestmentAccounts_));
     } catch (const std::exception&) {
       // A year whose pack cannot be read is left to the run that asks for it, which fails with
       // the repository's error as it did before.

@@ -24,6 +24,7 @@
 #include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/setup/roth_conversion_route.h"
 #include "engine/runner/setup/set_up_incomes.h"
+#include "engine/runner/setup/year_distribution_rule.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/entity_handles.h"
 #include "engine/runner/state/owner_numbering.h"
@@ -193,9 +194,9 @@ class FinancialPlanRunner {
   // a year the set-up did not keep is made in `made`, which the answer then refers to.
   const std::optional<UserAccountContext>& householdForYear(int64_t year,
                                                             std::optional<UserAccountContext>& made) const;
-  // The minimum-distribution rule of the federal pack of `year`; null when the pack has none.
-  // The repository's errors surface.
-  std::shared_ptr<const RequiredMinimumDistributionRule> requiredMinimumDistributionRule(int64_t year) const;
+  // The minimum-distribution rule of the federal pack of `year`, with the categories of
+  // rmdEligibleInvestmentAccounts(); null when the pack has none. The repository's errors surface.
+  std::shared_ptr<const YearDistributionRule> requiredMinimumDistributionRule(int64_t year) const;
 
  private:
   static FinancialPlan resolveRuntimePlan(const FinancialPlan& plan, const CurrentFinancialState& state,
@@ -229,7 +230,7 @@ class FinancialPlanRunner {
   // The minimum-distribution rules of the plan's years from `rmdRulesFirstYear_` on, read once so
   // that runs do not take the repository's lock for them.
   int64_t rmdRulesFirstYear_ = 0;
-  std::vector<std::shared_ptr<const RequiredMinimumDistributionRule>> rmdRulesByYear_;
+  std::vector<std::shared_ptr<const YearDistributionRule>> rmdRulesByYear_;
   AutoInvestmentTargets autoInvestmentTargets_;
   std::vector<const std::vector<AutoInvestmentTarget>*> autoInvestmentTargetsByPlace_;
   std::vector<AutoInvestmentRoute> autoInvestmentRoutes_;
