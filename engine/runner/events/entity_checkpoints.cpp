@@ -295,7 +295,7 @@ class LeanAccrual {
   // The slot's treatment, worked out when it first has an amount and kept in `known`: by the
   // account the yield's own id names, else by the holding's account. Out of record, which runs for
   // every slot at every checkpoint and mostly returns at once.
-  TaxTreatment resolveTreatment(std::optional<TaxTreatment>& known, PreviewDerivedSlot slot) {
+  [[gnu::noinline]] TaxTreatment resolveTreatment(std::optional<TaxTreatment>& known, PreviewDerivedSlot slot) {
     const HoldingYieldIds& yields = run_.setup().holdingYieldIds();
     std::optional<InvestmentAccountType> accountType = yields.ownAccountType(handle_, slot);
     if (!accountType) {
@@ -308,9 +308,10 @@ class LeanAccrual {
   }
 
   // Books the yield's amount; whether a gain is a sale's, which its bucket reads, is worked out
-  // at set-up, so the id and name are made only with the texts.
-  void recordIncome(PlanActionCategory category, const DerivedEntityKind& kind, double amount, TaxTreatment treatment,
-                    TaxableBucketSlot& bucketSlot, bool saleGain) {
+  // at set-up, so the id and name are made only with the texts. Out of record, which stays small
+  // enough to be inlined into every valuation.
+  [[gnu::noinline]] void recordIncome(PlanActionCategory category, const DerivedEntityKind& kind, double amount,
+                                      TaxTreatment treatment, TaxableBucketSlot& bucketSlot, bool saleGain) {
     const TaxableFlow flow{.amount = amount,
                            .entityType = kind.type,
                            .taxTreatment = treatment,
