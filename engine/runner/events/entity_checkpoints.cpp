@@ -365,6 +365,21 @@ int64_t markUnvaluedEntity(RunContext& run, RunState& state, EntityHandle handle
   return 0;
 }
 
+// The checkpoint of a holding of `type` less than a day after its last valuation, whose calculator
+// values no such span: the holding keeps its value, and a stock or bond's ledger is matured at it,
+// as the full valuation does.
+int64_t markValuedWithinADay(RunContext& run, RunState& state, EntityHandle handle, bool held, const DateTime& time,
+                             const EntityPtr& scheduled, EntityType type) {
+  state.entities.setLastValued(handle, time);
+  if (!held) state.entities.insertOrAssign(handle, scheduled);
+  if (type == EntityType::stock || type == EntityType::bond) {
+    const double value = state.entities.value(handle);
+    updateHoldingLedger(state, handle, time, value, state.entities.id(handle), value, 0);
+  }
+  run.taxProcessorManager().forTime(time);
+  return 0;
+}
+
 // The lean valuation of a cash, stock or bond holding, `holding` being its entry's fields or, for a
 // holding the entries lack (`held` tells), the scheduled entity; none, with the entries as they
 // were, when the full one must run.
@@ -379,7 +394,10 @@ std::optional<int64_t> accrueHoldingForPreview(RunContext& run, RunState& state,
     return 0;
   }
   const TimeSpan span = computeYearFractionSpan(start, time);
-  if (!(span.numOfUnits > 0)) return std::nullopt;
+  if (!(span.numOfUnits > 0)) {
+    if (run.setup().calculators().forEntity(holding) == nullptr) return std::nullopt;
+    return markValuedWithinADay(run, state, handle, held, time, scheduled, type);
+  }
   if (!held) state.entities.insertOrAssign(handle, scheduled);
   LeanAccrual accrual(run, state, handle, start, time, span,
                       run.assumptions().assumptionsForKinds(leanAssumptionKinds(type), time, span));

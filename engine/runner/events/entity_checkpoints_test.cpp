@@ -550,5 +550,34 @@ TEST(CheckpointAccrualsTest, LeanAndFullAccrualsTreatYieldsByTheAccountTheirIdsN
   EXPECT_EQ(std::find(sources.begin(), sources.end(), "gift_stock_fund_stock_0"), sources.end());
 }
 
+// Less than a day after the last valuation nothing accrues; the lean checkpoint still matures the
+// lots that come of age in between, as the full one does.
+TEST(CheckpointAccrualsTest, ACheckpointWithinADayOfTheLastMaturesLotsAsTheFullOneDoes) {
+  const auto fullRunner = makeRunner();
+  const auto leanRunner = makeRunner();
+  RunState full = startState(*fullRunner, true);
+  RunState lean = startState(*leanRunner, false);
+  // Bought a holding period before 18:00 on the day of the checks.
+  const DateTime boughtAt = DateTime::utc(2024, 3, 31, 18, 0, 0, 0);
+  for (RunState* state : {&full, &lean}) {
+    for (const char* id : {"growth_stock_0", "bonds_bond_0"}) {
+      ledgerEntryOf(state->entities, id).addAcquisition(boughtAt, testing::testRunStart, 500);
+    }
+  }
+  const std::vector<std::string> ids = full.entities.keys();
+  for (const DateTime& time : {DateTime::utc(2025, 3, 31, 12, 0, 0, 0), firstQuarterEnd}) {
+    for (const std::string& id : ids) {
+      SCOPED_TRACE(id + " " + time.toIso8601String());
+      EXPECT_EQ(checkpoint(*leanRunner, lean, id, time), checkpoint(*fullRunner, full, id, time));
+      EXPECT_EQ(lastValuedAt(lean.entities, id), lastValuedAt(full.entities, id));
+      EXPECT_DOUBLE_EQ(entityById(lean, id)->value, entityById(full, id)->value);
+    }
+  }
+  expectSameRecords(*fullRunner, *leanRunner, 2025);
+  expectSameLedgers(full, lean);
+  // Only the dividend reinvested at noon is still short.
+  EXPECT_LT(ledgerAt(lean.entities, "growth_stock_0").shortTermValue(), 100);
+}
+
 }  // namespace
 }  // namespace kestrova::engine
