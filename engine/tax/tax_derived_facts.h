@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/ordered_map.h"
 #include "engine/state/income_type.h"
 #include "engine/state/tax_filing_status.h"
 #include "engine/tax/income_type_amounts.h"
-#include "engine/tax/rules/tax_amount_expression.h"
+#include "engine/tax/rules/tax_component_selector.h"
+#include "engine/tax/rules/tax_fact_reference.h"
 #include "engine/tax/tax_age_counts.h"
+#include "engine/tax/tax_supplied_values.h"
 
 namespace kestrova::engine {
 
@@ -20,7 +21,6 @@ namespace kestrova::engine {
 TaxComponentSelector taxComponentSelectorFromConfigKey(std::string_view key);
 
 using TaxIncomeTypeAmounts = IncomeTypeAmounts;
-using TaxNamedValues = OrderedMap<std::string, double>;
 
 struct TaxDerivedFactsPatch;
 
@@ -53,27 +53,24 @@ struct TaxDerivedFacts {
   // Incomes that count as net investment income.
   double otherNetInvestmentIncome = 0;
   double federalCapitalGainOrLoss = 0;
-  // Values a pack may name that are no field here ("payroll_tax_deduction"); they shadow the
-  // fixed names.
-  std::shared_ptr<const TaxNamedValues> namedValues;
-  // The year's distributions from tax-deferred accounts, named "retirement_distributions" ahead
-  // of the named values; none where the computation supplies none.
-  std::optional<double> retirementDistributions;
+  // The values a pack may name that are no field here ("payroll_tax_deduction", the year's
+  // "retirement_distributions"), as far as this computation supplies them.
+  TaxSuppliedValues suppliedValues;
   double stateStartingIncome = 0;
   double taxableIncomeBeforeCurrentRule = 0;
   double taxBeforeCurrentAdjustment = 0;
 
-  // The number a reference name stands for: the "income_type:", "age_count_at_least:" and
-  // "tax_component:" forms, then the retirement distributions, a named value, the fixed names.
-  // StateError for a malformed prefixed form and for a name nothing supplies.
-  double resolveNumericReference(const std::string& name) const;
+  // The number a reference stands for. StateError for an unresolvable reference and for a
+  // supplied value this computation lacks.
+  double valueOf(const TaxFactReference& reference) const;
+  double fact(TaxFact fact) const;
   // The amount of the component a config key names; StateError for an unknown key.
   double resolveTaxComponent(std::string_view key) const;
   double taxComponentAmount(TaxComponentSelector selector) const;
   // Members at least `age` years old; 0 when the map has no entry for the age.
   double ageCountAtLeast(int64_t age) const;
-  // The amount of the income type with this value name ("rentalIncome"); 0 when none.
-  double incomeTypeAmount(std::string_view typeName) const;
+  // The amount of the income type; 0 when none or for a key that names no type.
+  double incomeTypeAmount(const TaxIncomeTypeKey& key) const;
 
   TaxDerivedFacts copyWith(const TaxDerivedFactsPatch& patch) const;
 };

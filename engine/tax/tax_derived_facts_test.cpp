@@ -13,6 +13,10 @@
 namespace kestrova::engine {
 namespace {
 
+double valueNamed(const TaxDerivedFacts& facts, const std::string& name) {
+  return facts.valueOf(TaxFactReference::to(name));
+}
+
 // Every field holds a different number so that a reference reading the wrong field shows.
 TaxDerivedFacts richFacts() {
   TaxDerivedFacts facts;
@@ -40,8 +44,7 @@ TaxDerivedFacts richFacts() {
   facts.federalItemizes = true;
   facts.otherNetInvestmentIncome = 320;
   facts.federalCapitalGainOrLoss = 640;
-  facts.namedValues =
-      std::make_shared<const TaxNamedValues>(TaxNamedValues{{"payroll_tax_deduction", 113.0}, {"federal_agi", 999.0}});
+  facts.suppliedValues.supply(TaxSuppliedValue::payrollTaxDeduction, 113);
   facts.stateStartingIncome = 114;
   facts.taxableIncomeBeforeCurrentRule = 115;
   facts.taxBeforeCurrentAdjustment = 116;
@@ -58,7 +61,7 @@ TEST(TaxDerivedFactsTest, ResolvesEveryFixedAndPrefixedName) {
            Case{"filing_status", 2},
            Case{"ordinary_income", 101},
            Case{"preferential_income", 102},
-           Case{"federal_agi", 999},  // the named value shadows the field
+           Case{"federal_agi", 103},
            Case{"federal_taxable_income", 104},
            Case{"taxable_social_security", 105},
            Case{"standard_deduction", 106},
@@ -91,25 +94,25 @@ TEST(TaxDerivedFactsTest, ResolvesEveryFixedAndPrefixedName) {
            Case{"tax_component:nonqualified_dividends", 160},
            Case{"tax_component:dividends_total", 240},
        }) {
-    EXPECT_EQ(facts.resolveNumericReference(c.name), c.value) << c.name;
+    EXPECT_EQ(valueNamed(facts, c.name), c.value) << c.name;
   }
 }
 
 TEST(TaxDerivedFactsTest, EmptyFactsResolveToZeroWithoutMaps) {
   const TaxDerivedFacts facts;
-  EXPECT_EQ(facts.resolveNumericReference("filing_status"), 0);
-  EXPECT_EQ(facts.resolveNumericReference("federal_itemizes"), 0);
-  EXPECT_EQ(facts.resolveNumericReference("income_type:salary"), 0);
-  EXPECT_EQ(facts.resolveNumericReference("age_count_at_least:65"), 0);
+  EXPECT_EQ(valueNamed(facts, "filing_status"), 0);
+  EXPECT_EQ(valueNamed(facts, "federal_itemizes"), 0);
+  EXPECT_EQ(valueNamed(facts, "income_type:salary"), 0);
+  EXPECT_EQ(valueNamed(facts, "age_count_at_least:65"), 0);
 }
 
 TEST(TaxDerivedFactsTest, NetInvestmentIncomeIsFlooredButKeepsNan) {
   TaxDerivedFacts facts;
   facts.taxableInterest = 100;
   facts.federalCapitalGainOrLoss = -3000;
-  EXPECT_EQ(facts.resolveNumericReference("net_investment_income"), 0);
+  EXPECT_EQ(valueNamed(facts, "net_investment_income"), 0);
   facts.otherNetInvestmentIncome = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_TRUE(std::isnan(facts.resolveNumericReference("net_investment_income")));
+  EXPECT_TRUE(std::isnan(valueNamed(facts, "net_investment_income")));
 }
 
 TEST(TaxDerivedFactsTest, UnresolvableReferencesFailWithTheirMessages) {
@@ -129,7 +132,7 @@ TEST(TaxDerivedFactsTest, UnresolvableReferencesFailWithTheirMessages) {
            Case{"Federal_agi", "Unsupported tax expression reference \"Federal_agi\""},
        }) {
     try {
-      facts.resolveNumericReference(c.name);
+      valueNamed(facts, c.name);
       ADD_FAILURE() << c.name;
     } catch (const StateError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
@@ -137,40 +140,38 @@ TEST(TaxDerivedFactsTest, UnresolvableReferencesFailWithTheirMessages) {
   }
 }
 
-// A computation that supplies the year's distributions answers "retirement_distributions" with
-// them, even as zero and even beside a named value of that name; without them the name is a named
-// value's or nothing's.
-TEST(TaxDerivedFactsTest, RetirementDistributionsComeFromTheComputationAheadOfTheNamedValues) {
+// A supplied value answers its own name, even as zero; a computation that does not supply it
+// cannot answer the name at all.
+TEST(TaxDerivedFactsTest, SuppliedValuesAnswerOnlyWhereTheComputationSuppliesThem) {
   struct Case {
     const char* label;
     const char* name;
-    std::optional<double> supplied;
-    std::optional<double> named;
     std::optional<double> value;  // none: unsupported
   };
+  TaxDerivedFacts facts;
+  facts.suppliedValues.supply(TaxSuppliedValue::retirementDistributions, 1200);
+  facts.suppliedValues.supply(TaxSuppliedValue::stateTaxableIncome, 0);
+  facts.suppliedValues.supply(TaxSuppliedValue::stateIncomeTax, 310);
   for (const Case& c : {
-           Case{"supplied", "retirement_distributions", 1200.0, std::nullopt, 1200.0},
-           Case{"supplied as zero", "retirement_distributions", 0.0, 999.0, 0.0},
-           Case{"supplied beside a named value", "retirement_distributions", 1200.0, 999.0, 1200.0},
-           Case{"named only", "retirement_distributions", std::nullopt, 999.0, 999.0},
-           Case{"neither", "retirement_distributions", std::nullopt, std::nullopt, std::nullopt},
-           Case{"another name", "retirement_distribution", 1200.0, std::nullopt, std::nullopt},
+           Case{"supplied", "retirement_distributions", 1200.0},
+           Case{"supplied as zero", "state_taxable_income", 0.0},
+           Case{"another supplied value", "state_income_tax", 310.0},
+           Case{"not supplied", "payroll_tax_deduction", std::nullopt},
+           Case{"another name", "retirement_distribution", std::nullopt},
        }) {
-    TaxDerivedFacts facts;
-    facts.retirementDistributions = c.supplied;
-    if (c.named) facts.namedValues = std::make_shared<const TaxNamedValues>(TaxNamedValues{{c.name, *c.named}});
     if (c.value) {
-      EXPECT_EQ(facts.resolveNumericReference(c.name), *c.value) << c.label;
+      EXPECT_EQ(valueNamed(facts, c.name), *c.value) << c.label;
       continue;
     }
     try {
-      facts.resolveNumericReference(c.name);
+      valueNamed(facts, c.name);
       ADD_FAILURE() << c.label;
     } catch (const StateError& error) {
       EXPECT_EQ(std::string(error.what()), std::string("Unsupported tax expression reference \"") + c.name + "\"")
           << c.label;
     }
   }
+  EXPECT_THROW(valueNamed(TaxDerivedFacts{}, "retirement_distributions"), StateError);
 }
 
 TEST(TaxDerivedFactsTest, ComponentSelectorFromConfigKey) {
@@ -190,7 +191,7 @@ TEST(TaxDerivedFactsTest, CopyWithReplacesOnlyTheRunningFigures) {
   EXPECT_EQ(base.taxableIncomeBeforeCurrentRule, 5000);
   EXPECT_EQ(base.taxBeforeCurrentAdjustment, 116);
   EXPECT_EQ(base.ordinaryIncome, 101);
-  EXPECT_EQ(base.namedValues, facts.namedValues);  // shared, not copied
+  EXPECT_EQ(base.suppliedValues.of(TaxSuppliedValue::payrollTaxDeduction), 113);
 
   const TaxDerivedFacts tax = base.copyWith({.taxBeforeCurrentAdjustment = 700});
   EXPECT_EQ(tax.taxableIncomeBeforeCurrentRule, 5000);

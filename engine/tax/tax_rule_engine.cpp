@@ -82,7 +82,7 @@ double evaluateTaxAmountExpression(const TaxAmountExpression& expression, const 
   const Operands operands = expression.operands;
   switch (expression.kind) {
     case TaxAmountExpressionKind::constant: return expression.constant;
-    case TaxAmountExpressionKind::reference: return facts.resolveNumericReference(expression.reference);
+    case TaxAmountExpressionKind::reference: return facts.valueOf(expression.reference);
     case TaxAmountExpressionKind::ageCount: return facts.ageCountAtLeast(expression.atLeastAge);
     case TaxAmountExpressionKind::incomeType: return facts.incomeTypeAmount(expression.incomeType);
     case TaxAmountExpressionKind::taxComponent:

@@ -75,6 +75,66 @@ TEST_F(TaxRuleEngineTest, ExpressionOperators) {
   }
 }
 
+// References are bound once, when read; each must still read its own figure of the facts it is
+// evaluated against, and one that nothing can answer fails only when evaluated.
+TEST_F(TaxRuleEngineTest, ReferencesBoundWhenReadAnswerFromTheFactsTheyAreEvaluatedAgainst) {
+  facts.suppliedValues.supply(TaxSuppliedValue::stateTaxableIncome, 700);
+  facts.suppliedValues.supply(TaxSuppliedValue::stateIncomeTax, 70);
+  facts.ageCountsAtLeast = std::make_shared<const TaxAgeCounts>(TaxAgeCounts{{0, 2.0}, {65, 1.0}});
+  facts.incomeTypeAmounts = std::make_shared<const TaxIncomeTypeAmounts>(
+      TaxIncomeTypeAmounts{{IncomeType::salary, 60000.0}, {IncomeType::rentalIncome, 1200.0}});
+  struct Case {
+    const char* json;
+    double value;
+  };
+  const Case cases[] = {
+      {R"({"ref": "state_taxable_income"})", 700},
+      {R"({"ref": "state_income_tax"})", 70},
+      {R"({"subtract": [{"ref": "state_taxable_income"}, {"ref": "state_income_tax"}]})", 630},
+      {R"({"ref": "income_type:rentalIncome"})", 1200},
+      {R"({"income_type": "rentalIncome"})", 1200},
+      {R"({"ref": "income_type:salary"})", 60000},
+      {R"({"ref": "income_type:pension"})", 0},
+      {R"({"ref": "age_count_at_least:0"})", 2},
+      {R"({"ref": "age_count_at_least:65"})", 1},
+      {R"({"ref": "tax_component:qualified_dividends"})", 300},
+      {R"({"ref": "tax_component:nonqualified_dividends"})", 200},
+      {R"({"ref": "earned_income"})", 60000},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(expression(c.json), c.value) << c.json;
+
+  // Read once, evaluated against other facts: the binding holds no figure.
+  const TaxAmountExpression read = TaxAmountExpression::fromJsonValue(
+      Json::parse(R"({"add": [{"ref": "federal_agi"}, {"ref": "state_income_tax"}]})"), "test");
+  EXPECT_DOUBLE_EQ(evaluateTaxAmountExpression(read, facts), 80070);
+  TaxDerivedFacts other = facts;
+  other.federalAgi = 1000;
+  other.suppliedValues.supply(TaxSuppliedValue::stateIncomeTax, 5);
+  EXPECT_DOUBLE_EQ(evaluateTaxAmountExpression(read, other), 1005);
+
+  struct Failure {
+    const char* name;
+    const char* message;
+  };
+  const Failure failures[] = {
+      {"income_type:", "income_type reference requires a non-empty key"},
+      {"age_count_at_least:x", "Invalid age_count_at_least reference \"age_count_at_least:x\""},
+      {"tax_component:dividends", "Unsupported tax_component \"dividends\""},
+      {"payroll_tax_deduction", "Unsupported tax expression reference \"payroll_tax_deduction\""},
+      {"agi", "Unsupported tax expression reference \"agi\""},
+  };
+  for (const Failure& f : failures) {
+    TaxAmountExpression unanswerable;
+    EXPECT_NO_THROW(unanswerable = TaxAmountExpression::referenceTo(f.name)) << f.name;
+    try {
+      evaluateTaxAmountExpression(unanswerable, facts);
+      ADD_FAILURE() << f.name;
+    } catch (const StateError& error) {
+      EXPECT_EQ(std::string(error.what()), f.message);
+    }
+  }
+}
+
 TEST_F(TaxRuleEngineTest, RoundDownForgivesFloatingPointResidue) {
   // 0.7 / 0.1 is 6.999999999999999: a residue, not a fraction of an increment.
   EXPECT_DOUBLE_EQ(expression(R"({"round_down": [0.7, 0.1]})"), 0.7);

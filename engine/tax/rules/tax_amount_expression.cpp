@@ -31,30 +31,6 @@ std::string_view operatorKey(Kind kind) {
   return operatorKeys[static_cast<size_t>(kind)];
 }
 
-constexpr std::array<std::string_view, 23> fixedReferences{"federal_agi",
-                                                           "federal_taxable_income",
-                                                           "taxable_social_security",
-                                                           "state_starting_income",
-                                                           "ordinary_income",
-                                                           "preferential_income",
-                                                           "dependent_count",
-                                                           "earned_income",
-                                                           "filing_status",
-                                                           "taxable_income_before_current_rule",
-                                                           "tax_before_current_adjustment",
-                                                           "standard_deduction",
-                                                           "itemized_deductions",
-                                                           "additional_adjustments",
-                                                           "payroll_tax_deduction",
-                                                           "net_capital_gain",
-                                                           "net_investment_income",
-                                                           "qbi_deduction",
-                                                           "state_itemized_deduction",
-                                                           "federal_itemizes",
-                                                           "state_taxable_income",
-                                                           "state_income_tax",
-                                                           "retirement_distributions"};
-
 bool isNonEmptyText(const Json& value) {
   return value.is_string() && !value.get_ref<const std::string&>().empty();
 }
@@ -81,26 +57,8 @@ TaxAmountExpression TaxAmountExpression::constantOf(double value) {
 TaxAmountExpression TaxAmountExpression::referenceTo(std::string name) {
   TaxAmountExpression expression;
   expression.kind = Kind::reference;
-  expression.reference = std::move(name);
+  expression.reference = TaxFactReference::to(std::move(name));
   return expression;
-}
-
-bool TaxAmountExpression::isSupportedReference(std::string_view name) {
-  for (const auto reference : fixedReferences) {
-    if (reference == name) return true;
-  }
-  constexpr std::string_view incomeTypePrefix = "income_type:";
-  constexpr std::string_view agePrefix = "age_count_at_least:";
-  constexpr std::string_view componentPrefix = "tax_component:";
-  if (name.starts_with(incomeTypePrefix)) return name.size() > incomeTypePrefix.size();
-  if (name.starts_with(agePrefix)) {
-    const auto age = parseIntegerText(name.substr(agePrefix.size()));
-    return age && *age >= 0;
-  }
-  if (name.starts_with(componentPrefix)) {
-    return tryParseTaxComponentSelector(name.substr(componentPrefix.size())).has_value();
-  }
-  return false;
 }
 
 TaxAmountExpression TaxAmountExpression::fromJsonValue(const Json& value, std::string_view path) {
@@ -122,10 +80,10 @@ TaxAmountExpression TaxAmountExpression::fromJsonValue(const Json& value, std::s
     case Kind::reference: {
       if (!isNonEmptyText(operand)) throw FormatError("Expression ref for " + pathText + " must be a string");
       const std::string& name = operand.get_ref<const std::string&>();
-      if (!isSupportedReference(name)) {
+      expression.reference = TaxFactReference::to(name);
+      if (!expression.reference.isResolvable()) {
         throw FormatError("Unsupported expression reference " + inQuotes(name) + " for " + pathText);
       }
-      expression.reference = name;
       break;
     }
     case Kind::ageCount: {
@@ -143,7 +101,7 @@ TaxAmountExpression TaxAmountExpression::fromJsonValue(const Json& value, std::s
       if (!isNonEmptyText(operand)) {
         throw FormatError("income_type selector for " + pathText + " must be a non-empty string");
       }
-      expression.incomeType = operand.get<std::string>();
+      expression.incomeType = TaxIncomeTypeKey::of(operand.get<std::string>());
       break;
     case Kind::taxComponent: {
       if (!isNonEmptyText(operand)) {
@@ -187,9 +145,9 @@ Json TaxAmountExpression::toJson() const {
   Json operand;
   switch (kind) {
     case Kind::constant: return Json(constant);
-    case Kind::reference: operand = reference; break;
+    case Kind::reference: operand = reference.name; break;
     case Kind::ageCount: operand = Json::object({{"at_least", atLeastAge}}); break;
-    case Kind::incomeType: operand = incomeType; break;
+    case Kind::incomeType: operand = incomeType.key; break;
     case Kind::taxComponent: operand = taxComponentKey; break;
     case Kind::add:
     case Kind::subtract:

@@ -45,9 +45,9 @@ TEST(TaxAmountExpressionTest, ReadsEachOperator) {
   const auto read = [](const char* json) { return TaxAmountExpression::fromJsonValue(Json::parse(json), "p"); };
 
   EXPECT_EQ(read("2.5").constant, 2.5);
-  EXPECT_EQ(read(R"({"ref": "federal_agi"})").reference, "federal_agi");
+  EXPECT_EQ(read(R"({"ref": "federal_agi"})").reference.name, "federal_agi");
   EXPECT_EQ(read(R"({"age_count": {"at_least": 65.9, "note": "ignored"}})").atLeastAge, 65);
-  EXPECT_EQ(read(R"({"income_type": "rentalIncome"})").incomeType, "rentalIncome");
+  EXPECT_EQ(read(R"({"income_type": "rentalIncome"})").incomeType.key, "rentalIncome");
 
   const TaxAmountExpression component = read(R"({"tax_component": "nonqualified_dividends"})");
   EXPECT_EQ(component.kind, Kind::taxComponent);
@@ -61,7 +61,7 @@ TEST(TaxAmountExpressionTest, ReadsEachOperator) {
 
   const TaxAmountExpression clamp = read(R"({"clamp": {"value": {"ref": "earned_income"}, "max": 100}})");
   EXPECT_EQ(clamp.kind, Kind::clamp);
-  EXPECT_EQ(clamp.clampValue->reference, "earned_income");
+  EXPECT_EQ(clamp.clampValue->reference.name, "earned_income");
   EXPECT_EQ(clamp.clampMin, nullptr);
   EXPECT_EQ(clamp.clampMax->constant, 100);
 }
@@ -69,12 +69,12 @@ TEST(TaxAmountExpressionTest, ReadsEachOperator) {
 TEST(TaxAmountExpressionTest, SupportedReferencesAreTheFixedNamesAndThreePrefixedForms) {
   for (const char* name : {"federal_agi", "retirement_distributions", "federal_itemizes", "income_type:x",
                            "age_count_at_least:65", "age_count_at_least:0", "tax_component:dividends_total"}) {
-    EXPECT_TRUE(TaxAmountExpression::isSupportedReference(name)) << name;
+    EXPECT_TRUE(TaxFactReference::to(name).isResolvable()) << name;
   }
   for (const char* name :
        {"", "agi", "Federal_agi", "income_type:", "income_type", "age_count_at_least:-1",
         "age_count_at_least:", "age_count_at_least:6.5", "tax_component:dividends", "tax_component:"}) {
-    EXPECT_FALSE(TaxAmountExpression::isSupportedReference(name)) << name;
+    EXPECT_FALSE(TaxFactReference::to(name).isResolvable()) << name;
   }
 }
 
@@ -170,7 +170,7 @@ TEST(TaxTablesTest, IncomeRangeRowsReadTheirBoundKind) {
       R"({"rows": [{"up_to": 100, "value": 1}, {"up_to_exclusive": 200, "value": 2},
                    {"up_to": null, "value": 3}, {"value": 4}]})"));
   ASSERT_EQ(table.rows.size(), 4u);
-  EXPECT_EQ(table.base.reference, "taxable_income_before_current_rule");
+  EXPECT_EQ(table.base.reference.name, "taxable_income_before_current_rule");
   EXPECT_EQ(table.rows[0].upperBound, 100);
   EXPECT_TRUE(table.rows[0].inclusive);
   EXPECT_EQ(table.rows[1].upperBound, 200);

@@ -49,9 +49,9 @@ TaxEntityCalculation calculateLocal(const UsTaxEvaluation& evaluation, const Tax
     facts->preferentialIncome = computation.taxablePreferentialIncome;
     facts->shortTermCapitalGains = breakdown.shortTermCapitalGains();
     facts->longTermCapitalGains = breakdown.preferentialIncome();
-    facts->namedValues = std::make_shared<const TaxNamedValues>(
-        TaxNamedValues{{"state_taxable_income", state.stateTaxableIncome}, {"state_income_tax", state.stateIncomeTax}});
-    facts->retirementDistributions = breakdown.retirementDistributions();
+    facts->suppliedValues.supply(TaxSuppliedValue::stateTaxableIncome, state.stateTaxableIncome);
+    facts->suppliedValues.supply(TaxSuppliedValue::stateIncomeTax, state.stateIncomeTax);
+    facts->suppliedValues.supply(TaxSuppliedValue::retirementDistributions, breakdown.retirementDistributions());
     taxable = applyTaxableAdjustments(
         pipeline.subtractions, *facts, [&](double amount) { subtractions += amount; },
         TaxableAdjustmentDirection::subtract, taxable);

@@ -65,6 +65,9 @@ class LocalFixture {
   std::shared_ptr<UsTaxRulePackCalculator> calculator(const TaxContext& context = newYorkCityContext()) const {
     return fixture_.calculator(context);
   }
+  void writeLocalPack(int year, const Json& pack) {
+    fixture_.writeFile("us/local/ny/nyc/" + std::to_string(year) + ".json", pack);
+  }
 
   // The local tax with the given state figures.
   TaxEntityCalculation run(UsaIncomeBreakdownPtr breakdown, const FederalTaxComputation& computation,
@@ -268,6 +271,27 @@ TEST(UsLocalIncomeTaxTest, ListedLocalityIsTaxedAfterTheStateEvenWithoutStateTax
   const LocalFixture unlisted(earned, false);
   const auto unlistedEntities = unlisted.calculator()->calculateFromBreakdown(*wages(50000), taxEvent);
   EXPECT_EQ(unlistedEntities.back()->id, "usa_state_ny_income_tax_single_2025") << "no local tax";
+}
+
+TEST(UsLocalIncomeTaxTest, OneCalculatorTaxesEachYearByThatYearsLocalPack) {
+  const Json earned = {{"starting_base", "earned_income"}};
+  LocalFixture fixture(localPackJson(earned, 0.01));
+  fixture.writeLocalPack(2026, localPackJson(earned, 0.02, {{"year", 2026}}));
+  const auto calculator = fixture.calculator(TaxContext(TaxFilingStatus::single, TaxResidency{"US", "NY", "NY-NYC"}));
+  struct Case {
+    DateTime time;
+    const char* id;
+    double tax;
+  };
+  const Case cases[] = {{taxEvent, "usa_local_ny_nyc_income_tax_single_2025", 500},
+                        {DateTime::utc(2026, 12, 31, 23, 59, 59, 888), "usa_local_ny_nyc_income_tax_single_2026", 1000},
+                        {taxEvent, "usa_local_ny_nyc_income_tax_single_2025", 500}};
+  for (const Case& c : cases) {
+    const auto entities = calculator->calculateFromBreakdown(*wages(50000), c.time);
+    ASSERT_FALSE(entities.empty());
+    EXPECT_EQ(entities.back()->id, c.id);
+    EXPECT_DOUBLE_EQ(entities.back()->value, c.tax) << c.id;
+  }
 }
 
 TEST(UsLocalIncomeTaxTest, SupportIsDecidedOnceForTheCalculator) {

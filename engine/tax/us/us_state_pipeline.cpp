@@ -85,8 +85,8 @@ double resolveStartingBase(const UsaIncomeBreakdown& breakdown, const StateCapit
 }  // namespace
 
 const std::shared_ptr<const StateSpecificAdjustments>& StateSpecificAdjustments::none() {
-  static const std::shared_ptr<const StateSpecificAdjustments> empty = std::make_shared<const StateSpecificAdjustments>(
-      StateSpecificAdjustments{.values = std::make_shared<const TaxNamedValues>()});
+  static const std::shared_ptr<const StateSpecificAdjustments> empty =
+      std::make_shared<const StateSpecificAdjustments>();
   return empty;
 }
 
@@ -110,10 +110,7 @@ std::shared_ptr<const StateSpecificAdjustments> buildStateSpecificAdjustments(co
   if (cache.key == key) return cache.adjustments;
 
   const PayrollTaxDeductionComputation deduction = computePayrollTaxDeduction(context, breakdown, federalPack, *rule);
-  StateSpecificAdjustments adjustments{
-      .values = std::make_shared<const TaxNamedValues>(TaxNamedValues{{"payroll_tax_deduction", deduction.applied}}),
-      .payrollTaxDeduction = deduction,
-  };
+  StateSpecificAdjustments adjustments{.payrollTaxDeduction = deduction};
 
   cache.key = key;
   cache.breakdown = breakdown.shared_from_this();
@@ -206,9 +203,11 @@ TaxEntityCalculation calculatePipelineState(const UsTaxEvaluation& evaluation, c
   facts.longTermCapitalGains = preferentialIncome;
   const std::shared_ptr<const StateSpecificAdjustments> adjustments = buildStateSpecificAdjustments(
       context, breakdown, *taxYear.federalPack, statePack, caches.stateSpecificAdjustments);
-  facts.namedValues = adjustments->values;
+  if (adjustments->payrollTaxDeduction) {
+    facts.suppliedValues.supply(TaxSuppliedValue::payrollTaxDeduction, adjustments->payrollTaxDeduction->applied);
+  }
   // Every state's rules may name the year's distributions from tax-deferred accounts.
-  facts.retirementDistributions = breakdown.retirementDistributions();
+  facts.suppliedValues.supply(TaxSuppliedValue::retirementDistributions, breakdown.retirementDistributions());
 
   // The retirement adjustment counts among the deductions applied.
   PipelineTotals totals{.deductions = retirement};

@@ -67,7 +67,7 @@ double applyTaxableAdjustments(const std::vector<TaxAdjustmentRule>& rules, TaxD
 // sees the tax before it as "tax_before_current_adjustment", set in `facts` itself.
 double applyTaxCredits(const std::vector<TaxAdjustmentRule>& credits, TaxDerivedFacts& facts, double& tax);
 
-// The state's payroll-tax deduction as a named value; the shared empty one when the state
+// The state's payroll-tax deduction, which its rules may name; the shared empty one when the state
 // grants none. The last one is served again while the packs and the wage figures stay the same.
 std::shared_ptr<const StateSpecificAdjustments> buildStateSpecificAdjustments(const TaxContext& context,
                                                                               const UsaIncomeBreakdown& breakdown,

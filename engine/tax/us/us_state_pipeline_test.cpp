@@ -465,7 +465,7 @@ TEST(UsStatePipelineTest, PayrollTaxDeductionIsANamedValueKeptWhileTheWagesStay)
   const auto other =
       buildStateSpecificAdjustments(context, *UsaIncomeBreakdown::fromTotals(totals), federalPack, statePack, cache);
   EXPECT_NE(other, first) << "other wage maps are built afresh";
-  EXPECT_DOUBLE_EQ(*other->values->find("payroll_tax_deduction"), 3100);
+  EXPECT_DOUBLE_EQ(other->payrollTaxDeduction->applied, 3100);
 }
 
 TEST(UsStatePipelineTest, RetirementDistributionsAndThePayrollTaxDeductionStayApartUnderSharedCaches) {
@@ -529,7 +529,6 @@ TEST(UsStatePipelineTest, StatesWithoutAnEnabledPayrollTaxDeductionShareTheEmpty
         buildStateSpecificAdjustments(calculator->context(), *wagesOnly(1000), *calculator->rulePackForYear(2025),
                                       *calculator->rulePackForYear(2025, std::string("CO")), cache);
     EXPECT_EQ(adjustments, StateSpecificAdjustments::none());
-    EXPECT_TRUE(adjustments->values->empty());
     EXPECT_FALSE(adjustments->payrollTaxDeduction);
   }
 }

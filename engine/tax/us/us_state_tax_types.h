@@ -39,13 +39,12 @@ struct DerivedPayrollTaxAmounts {
   bool conservativeOwnerFallback = false;
 };
 
-// Values a state pipeline may reference by name ("payroll_tax_deduction"), with the deduction
-// they come from for the notes of the state income tax expense.
+// The state's payroll tax deduction, which its pipeline may name ("payroll_tax_deduction"), with
+// the figures it comes from for the notes of the state income tax expense.
 struct StateSpecificAdjustments {
-  std::shared_ptr<const TaxNamedValues> values;  // never null
   std::optional<PayrollTaxDeductionComputation> payrollTaxDeduction;
 
-  // The one without values or details, shared by every state that has none.
+  // The one without a deduction, shared by every state that has none.
   static const std::shared_ptr<const StateSpecificAdjustments>& none();
 };
 

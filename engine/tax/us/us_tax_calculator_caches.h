@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/tax/rules/tax_rule_pack.h"
+#include "engine/tax/tax_jurisdiction_key.h"
 #include "engine/tax/us/us_federal_surtaxes.h"
 #include "engine/tax/us/us_state_pipeline.h"
 #include "engine/tax/us/us_tax_year.h"
@@ -21,6 +22,9 @@ struct UsTaxCalculatorCaches {
   std::map<int64_t, std::shared_ptr<const TaxRulePack>> statePacks;
   IrmaaCache irmaa;
   std::optional<bool> localJurisdictionSupported;
+  // The locality's jurisdiction, read from the context on first use, and its pack by year.
+  std::optional<std::optional<TaxJurisdictionKey>> localJurisdiction;
+  std::map<int64_t, std::shared_ptr<const TaxRulePack>> localPacks;
   UsPipelineCaches pipelines;
 };
 

@@ -226,6 +226,16 @@ const TaxRulePack& UsTaxRulePackCalculator::statePackFor(int64_t year) const {
   return *caches_.statePacks.emplace(year, rulePackForYear(year, context_.residency.regionCode)).first->second;
 }
 
+const TaxRulePack* UsTaxRulePackCalculator::localPackFor(int64_t year) const {
+  if (!caches_.localJurisdiction) caches_.localJurisdiction = context_.localJurisdictionKey();
+  const std::optional<TaxJurisdictionKey>& key = *caches_.localJurisdiction;
+  if (!key || !isLocalJurisdictionSupported(law_->repository(), *key, caches_.localJurisdictionSupported)) {
+    return nullptr;
+  }
+  if (const auto found = caches_.localPacks.find(year); found != caches_.localPacks.end()) return found->second.get();
+  return caches_.localPacks.emplace(year, rulePackForYear(year, key->region(), key->locality())).first->second.get();
+}
+
 UsTaxCalculationResult UsTaxRulePackCalculator::evaluate(const UsaIncomeBreakdown& breakdown, const DateTime& time,
                                                          UsTaxEntityOutput output) const {
   const UsTaxYear& taxYear = taxYearFor(context_.taxYear ? *context_.taxYear : time.year());
@@ -263,9 +273,7 @@ UsTaxCalculationResult UsTaxRulePackCalculator::evaluate(const UsaIncomeBreakdow
   }
   append(result, state);
 
-  const auto localKey = context_.localJurisdictionKey();
-  if (localKey && isLocalJurisdictionSupported(law_->repository(), *localKey, caches_.localJurisdictionSupported)) {
-    const auto localPack = rulePackForYear(taxYear.year, localKey->region(), localKey->locality());
+  if (const TaxRulePack* localPack = localPackFor(taxYear.year)) {
     const TaxEntityCalculation local = calculateLocal(evaluation, *localPack, state);
     append(result, local);
     figures.totalLiability += local.totalLiability;

@@ -118,6 +118,9 @@ class UsTaxRulePackCalculator : public TaxCalculator, public RetirementContribut
   const UsTaxYear& taxYearFor(int64_t year) const;
   // The pack of the context's region for the year, kept on first use.
   const TaxRulePack& statePackFor(int64_t year) const;
+  // The pack of the context's locality for the year, kept on first use; null when the context
+  // has no locality of its state or the repository taxes none there.
+  const TaxRulePack* localPackFor(int64_t year) const;
 
   TaxContext context_;
   std::shared_ptr<const UsTaxLaw> law_;
