@@ -26,6 +26,11 @@ std::vector<std::string> ids(const std::vector<UserProfile>& users) {
   return result;
 }
 
+// The ids of the members whose deaths take effect on January 1 of `year`.
+std::vector<std::string> dyingBeforeYear(const HouseholdLifecycle& lifecycle, int64_t year) {
+  return OwnerNumbering(lifecycle.userContext()).idsOf(lifecycle.ownersDyingBeforeYear(year));
+}
+
 UserAccountContext household(std::vector<UserProfile> users, std::optional<std::string> primaryUserId) {
   UserAccountContext context{std::move(users), std::move(primaryUserId), "USA", "CA", "CA-SF", "EUR"};
   return context;
@@ -52,9 +57,9 @@ TEST(HouseholdLifecycleTest, MemberLivesThroughTheLongevityYear) {
     const HouseholdLifecycle lifecycle(household({member("m", 1960)}, std::nullopt), PlanMilestones{c.milestones});
     EXPECT_TRUE(lifecycle.isUserActive("m", c.lastYear)) << c.label;
     EXPECT_FALSE(lifecycle.isUserActive("m", c.lastYear + 1)) << c.label;
-    EXPECT_TRUE(lifecycle.usersDyingBeforeYear(c.lastYear).empty()) << c.label;
-    EXPECT_EQ(ids(lifecycle.usersDyingBeforeYear(c.lastYear + 1)), std::vector<std::string>{"m"}) << c.label;
-    EXPECT_TRUE(lifecycle.usersDyingBeforeYear(c.lastYear + 2).empty()) << c.label;
+    EXPECT_TRUE(dyingBeforeYear(lifecycle, c.lastYear).empty()) << c.label;
+    EXPECT_EQ(dyingBeforeYear(lifecycle, c.lastYear + 1), std::vector<std::string>{"m"}) << c.label;
+    EXPECT_TRUE(dyingBeforeYear(lifecycle, c.lastYear + 2).empty()) << c.label;
     EXPECT_EQ(lifecycle.transitionYearsBetween(2000, 2100), std::vector<int64_t>{c.lastYear + 1}) << c.label;
   }
 }
@@ -159,7 +164,7 @@ TEST(HouseholdLifecycleTest, WithoutMembersNothingHappensAndEveryIncomePays) {
     const HouseholdLifecycle lifecycle(c.userContext, PlanMilestones{{longevity("a", 80)}});
     EXPECT_FALSE(lifecycle.isEnabled()) << c.label;
     EXPECT_TRUE(lifecycle.activeUsersForYear(2030).empty()) << c.label;
-    EXPECT_TRUE(lifecycle.usersDyingBeforeYear(2030).empty()) << c.label;
+    EXPECT_TRUE(dyingBeforeYear(lifecycle, 2030).empty()) << c.label;
     EXPECT_TRUE(lifecycle.transitionYearsBetween(1900, 2200).empty()) << c.label;
     EXPECT_EQ(lifecycle.transferRecipientForYear(2030), std::nullopt) << c.label;
     EXPECT_EQ(lifecycle.earliestBirthYear(), std::nullopt) << c.label;
@@ -228,7 +233,7 @@ TEST(HouseholdLifecycleTest, TransitionYearsAreDistinctSortedAndInclusive) {
   for (const auto& c : cases) {
     EXPECT_EQ(lifecycle.transitionYearsBetween(c.startYear, c.endYear), c.years) << c.startYear << "-" << c.endYear;
   }
-  EXPECT_EQ(ids(lifecycle.usersDyingBeforeYear(2051)), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(dyingBeforeYear(lifecycle, 2051), (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(lifecycle.earliestBirthYear(), 1935);
 }
 
@@ -242,6 +247,30 @@ TEST(HouseholdLifecycleTest, RepeatedMemberIdSharesTheLastMembersLongevityYear) 
   EXPECT_FALSE(lifecycle.isOwnedIncomeActive("a", 2056));
 }
 
+// Owners by number: "a" is owner 0 for both its members, "b", third in the household, owner 1, and
+// 2 is nobody's.
+TEST(HouseholdLifecycleTest, OwnerNumbersFindTheFirstLivingMemberOfTheirId) {
+  // Both "a" live to 2055, as the later one does; "b" lives to 2050.
+  const HouseholdLifecycle lifecycle(household({member("a", 1950), member("a", 1960), member("b", 1955)}, "b"), {});
+  const struct {
+    OwnerNumber owner;
+    int64_t year;
+    std::optional<int64_t> birthYear;
+  } cases[] = {
+      {0, 2055, 1950}, {0, 2056, std::nullopt}, {1, 2050, 1955}, {1, 2051, std::nullopt}, {2, 2030, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const UserProfile* living = lifecycle.livingMemberOf(c.owner, c.year);
+    EXPECT_EQ(living != nullptr ? std::optional(living->birthYear) : std::nullopt, c.birthYear)
+        << c.owner << " " << c.year;
+    EXPECT_EQ(lifecycle.isOwnerActive(c.owner, c.year), c.birthYear.has_value()) << c.owner << " " << c.year;
+  }
+  // The "a" live longest: the first of them takes over, though "b" is the primary member.
+  EXPECT_EQ(lifecycle.transferRecipientOwnerForYear(2030), 0u);
+  EXPECT_EQ(lifecycle.transferRecipientOwnerForYear(2055), 0u);
+  EXPECT_EQ(lifecycle.transferRecipientOwnerForYear(2056), std::nullopt);
+}
+
 TEST(HouseholdLifecycleTest, ExtremeYearsNeitherOverflowNorWrap) {
   constexpr int64_t max = std::numeric_limits<int64_t>::max();
   constexpr int64_t min = std::numeric_limits<int64_t>::min();
@@ -252,7 +281,7 @@ TEST(HouseholdLifecycleTest, ExtremeYearsNeitherOverflowNorWrap) {
   const HouseholdLifecycle lifecycle(household({member("a", max)}, "a"), PlanMilestones{{longevity("a", 0)}});
   EXPECT_TRUE(lifecycle.isUserActive("a", max));
   EXPECT_TRUE(lifecycle.transitionYearsBetween(min, max).empty());
-  EXPECT_TRUE(lifecycle.usersDyingBeforeYear(min).empty());
+  EXPECT_TRUE(dyingBeforeYear(lifecycle, min).empty());
 }
 
 }  // namespace
