@@ -17,6 +17,7 @@ HouseholdLifecycle::HouseholdLifecycle(std::optional<UserAccountContext> userCon
     longevityYearByOwner_[memberOwners_.back()] = *year;
   }
   for (const OwnerNumber owner : memberOwners_) longevityYears_.push_back(longevityYearByOwner_[owner]);
+  if (const UserProfile* primary = userContext_->primaryUserIn()) primaryOwner_ = members_.require(primary->id);
 }
 
 bool HouseholdLifecycle::isEnabled() const {
@@ -42,15 +43,6 @@ std::vector<OwnerNumber> HouseholdLifecycle::ownersDyingBeforeYear(int64_t year)
   return dying;
 }
 
-bool HouseholdLifecycle::isUserActive(std::string_view userId, int64_t year) const {
-  if (!userContext_) return false;
-  const auto& users = userContext_->users;
-  for (size_t member = 0; member < users.size(); ++member) {
-    if (users[member].id == userId && year <= longevityYears_[member]) return true;
-  }
-  return false;
-}
-
 bool HouseholdLifecycle::isOwnerActive(OwnerNumber owner, int64_t year) const {
   return livingMemberOf(owner, year) != nullptr;
 }
@@ -62,30 +54,16 @@ const UserProfile* HouseholdLifecycle::livingMemberOf(OwnerNumber owner, int64_t
   return nullptr;
 }
 
-std::optional<UserProfile> HouseholdLifecycle::transferRecipientForYear(int64_t year) const {
-  const std::optional<size_t> member = transferRecipientMemberForYear(year);
-  if (!member) return std::nullopt;
-  return userContext_->users[*member];
-}
-
 std::optional<OwnerNumber> HouseholdLifecycle::transferRecipientOwnerForYear(int64_t year) const {
-  const std::optional<size_t> member = transferRecipientMemberForYear(year);
-  if (!member) return std::nullopt;
-  return memberOwners_[*member];
-}
-
-std::optional<size_t> HouseholdLifecycle::transferRecipientMemberForYear(int64_t year) const {
   if (longevityYears_.empty()) return std::nullopt;
   // Whoever has the latest longevity year is alive whenever anybody is.
   const int64_t latest = *std::max_element(longevityYears_.begin(), longevityYears_.end());
   if (year > latest) return std::nullopt;
-  const auto& users = userContext_->users;
-  std::optional<size_t> first;
-  const auto primary = userContext_->primaryUser();
-  for (size_t member = 0; member < users.size(); ++member) {
+  std::optional<OwnerNumber> first;
+  for (size_t member = 0; member < memberOwners_.size(); ++member) {
     if (longevityYears_[member] != latest) continue;
-    if (users[member].id == primary->id) return member;
-    if (!first) first = member;
+    if (memberOwners_[member] == primaryOwner_) return primaryOwner_;
+    if (!first) first = memberOwners_[member];
   }
   return first;
 }
@@ -120,8 +98,9 @@ std::optional<UserAccountContext> HouseholdLifecycle::buildContextForYear(int64_
   UserAccountContext context = userContext_->copyWith(activeUsersForYear(year));
   context.primaryUserId.reset();
   if (!context.users.empty()) {
-    const auto primary = userContext_->primaryUser();
-    context.primaryUserId = isUserActive(primary->id, year) ? primary->id : transferRecipientForYear(year)->id;
+    const OwnerNumber primary =
+        isOwnerActive(*primaryOwner_, year) ? *primaryOwner_ : *transferRecipientOwnerForYear(year);
+    context.primaryUserId = members_.idOf(primary);
   }
   return context;
 }

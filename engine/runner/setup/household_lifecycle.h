@@ -4,7 +4,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/plan/plan_milestones.h"
@@ -33,15 +32,12 @@ class HouseholdLifecycle {
   // The owners of the members whose longevity year is `year` - 1, in household order: their death
   // takes effect on January 1 of `year`.
   std::vector<OwnerNumber> ownersDyingBeforeYear(int64_t year) const;
-  bool isUserActive(std::string_view userId, int64_t year) const;
   // Whether a member of the owner is alive in `year`; never for an owner outside the household.
   bool isOwnerActive(OwnerNumber owner, int64_t year) const;
   // The first member of the owner alive in `year`; null for none.
   const UserProfile* livingMemberOf(OwnerNumber owner, int64_t year) const;
-  // Who takes over accounts left without a living owner: among the members alive in `year`
-  // with the latest longevity year, the primary user, else the first of them.
-  std::optional<UserProfile> transferRecipientForYear(int64_t year) const;
-  // The owner of that member.
+  // The owner who takes over accounts left without a living owner: among the members alive in
+  // `year` with the latest longevity year, the primary user, else the first of them.
   std::optional<OwnerNumber> transferRecipientOwnerForYear(int64_t year) const;
   // The household as the tax rules see it in `year`: only the living members, the primary
   // user passing to the transfer recipient once the primary user has died. None without a
@@ -77,13 +73,12 @@ class HouseholdLifecycle {
 
  private:
   std::optional<UserAccountContext> buildContextForYear(int64_t year) const;
-  // The member position of transferRecipientForYear.
-  std::optional<size_t> transferRecipientMemberForYear(int64_t year) const;
 
   std::optional<UserAccountContext> userContext_;
   PlanMilestones milestones_;
-  // The members' owners.
+  // The members' owners, and the primary user's; none without members.
   OwnerNumbering members_;
+  std::optional<OwnerNumber> primaryOwner_;
   // By member position.
   std::vector<OwnerNumber> memberOwners_;
   std::vector<int64_t> longevityYears_;

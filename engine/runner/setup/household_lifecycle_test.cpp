@@ -26,6 +26,19 @@ std::vector<std::string> ids(const std::vector<UserProfile>& users) {
   return result;
 }
 
+// Whether a member with the id is alive in `year`.
+bool isUserActive(const HouseholdLifecycle& lifecycle, const std::string& userId, int64_t year) {
+  const std::optional<OwnerNumber> owner = OwnerNumbering(lifecycle.userContext()).find(userId);
+  return owner && lifecycle.isOwnerActive(*owner, year);
+}
+
+// The id of the member who takes over accounts left without a living owner in `year`.
+std::optional<std::string> transferRecipientForYear(const HouseholdLifecycle& lifecycle, int64_t year) {
+  const std::optional<OwnerNumber> owner = lifecycle.transferRecipientOwnerForYear(year);
+  if (!owner) return std::nullopt;
+  return OwnerNumbering(lifecycle.userContext()).idOf(*owner);
+}
+
 // The ids of the members whose deaths take effect on January 1 of `year`.
 std::vector<std::string> dyingBeforeYear(const HouseholdLifecycle& lifecycle, int64_t year) {
   return OwnerNumbering(lifecycle.userContext()).idsOf(lifecycle.ownersDyingBeforeYear(year));
@@ -55,8 +68,8 @@ TEST(HouseholdLifecycleTest, MemberLivesThroughTheLongevityYear) {
   };
   for (const auto& c : cases) {
     const HouseholdLifecycle lifecycle(household({member("m", 1960)}, std::nullopt), PlanMilestones{c.milestones});
-    EXPECT_TRUE(lifecycle.isUserActive("m", c.lastYear)) << c.label;
-    EXPECT_FALSE(lifecycle.isUserActive("m", c.lastYear + 1)) << c.label;
+    EXPECT_TRUE(isUserActive(lifecycle, "m", c.lastYear)) << c.label;
+    EXPECT_FALSE(isUserActive(lifecycle, "m", c.lastYear + 1)) << c.label;
     EXPECT_TRUE(dyingBeforeYear(lifecycle, c.lastYear).empty()) << c.label;
     EXPECT_EQ(dyingBeforeYear(lifecycle, c.lastYear + 1), std::vector<std::string>{"m"}) << c.label;
     EXPECT_TRUE(dyingBeforeYear(lifecycle, c.lastYear + 2).empty()) << c.label;
@@ -71,7 +84,7 @@ TEST(HouseholdLifecycleTest, SurvivorTakesOverAfterThePrimaryDies) {
   EXPECT_EQ(lifecycle.contextForYear(2050)->primaryUserId, "a");
 
   EXPECT_EQ(ids(lifecycle.activeUsersForYear(2051)), std::vector<std::string>{"b"});
-  EXPECT_EQ(lifecycle.transferRecipientForYear(2051)->id, "b");
+  EXPECT_EQ(transferRecipientForYear(lifecycle, 2051), "b");
   const auto context = lifecycle.contextForYear(2051);
   ASSERT_TRUE(context);
   EXPECT_EQ(ids(context->users), std::vector<std::string>{"b"});
@@ -111,7 +124,7 @@ TEST(HouseholdLifecycleTest, AKeptYearsHouseholdIsLentAndAnyOtherIsMadeInPlace) 
 TEST(HouseholdLifecycleTest, RecipientOutlivesTheOthersWhileThePrimaryStaysPrimary) {
   // Both alive: the recipient is whoever lives longest, the context keeps its primary user.
   const auto lifecycle = couple();
-  EXPECT_EQ(lifecycle.transferRecipientForYear(2040)->id, "b");
+  EXPECT_EQ(transferRecipientForYear(lifecycle, 2040), "b");
   EXPECT_EQ(lifecycle.contextForYear(2040)->primaryUserId, "a");
 
   // Without a primary id the first member is the primary user, not the recipient.
@@ -134,8 +147,8 @@ TEST(HouseholdLifecycleTest, RecipientAmongSurvivorsSharingTheLatestLongevityYea
   };
   for (const auto& c : cases) {
     const HouseholdLifecycle lifecycle(household(users, c.primaryUserId), {});
-    EXPECT_EQ(lifecycle.transferRecipientForYear(2030)->id, c.recipient) << c.primaryUserId.value_or("-");
-    EXPECT_EQ(lifecycle.transferRecipientForYear(2045)->id, c.recipient) << c.primaryUserId.value_or("-");
+    EXPECT_EQ(transferRecipientForYear(lifecycle, 2030), c.recipient) << c.primaryUserId.value_or("-");
+    EXPECT_EQ(transferRecipientForYear(lifecycle, 2045), c.recipient) << c.primaryUserId.value_or("-");
   }
   // After the primary "x" has died the recipient becomes the year's primary user.
   const HouseholdLifecycle lifecycle(household(users, "x"), {});
@@ -146,7 +159,7 @@ TEST(HouseholdLifecycleTest, RecipientAmongSurvivorsSharingTheLatestLongevityYea
 TEST(HouseholdLifecycleTest, NobodyLeft) {
   const auto lifecycle = couple();
   EXPECT_TRUE(lifecycle.activeUsersForYear(2059).empty());
-  EXPECT_EQ(lifecycle.transferRecipientForYear(2059), std::nullopt);
+  EXPECT_EQ(transferRecipientForYear(lifecycle, 2059), std::nullopt);
   const auto context = lifecycle.contextForYear(2059);
   ASSERT_TRUE(context);
   EXPECT_TRUE(context->users.empty());
@@ -166,7 +179,7 @@ TEST(HouseholdLifecycleTest, WithoutMembersNothingHappensAndEveryIncomePays) {
     EXPECT_TRUE(lifecycle.activeUsersForYear(2030).empty()) << c.label;
     EXPECT_TRUE(dyingBeforeYear(lifecycle, 2030).empty()) << c.label;
     EXPECT_TRUE(lifecycle.transitionYearsBetween(1900, 2200).empty()) << c.label;
-    EXPECT_EQ(lifecycle.transferRecipientForYear(2030), std::nullopt) << c.label;
+    EXPECT_EQ(transferRecipientForYear(lifecycle, 2030), std::nullopt) << c.label;
     EXPECT_EQ(lifecycle.earliestBirthYear(), std::nullopt) << c.label;
     EXPECT_TRUE(lifecycle.isOwnedIncomeActive("a", 2030)) << c.label;
     EXPECT_TRUE(lifecycle.isOwnedIncomeActive(std::nullopt, 2030)) << c.label;
@@ -191,7 +204,7 @@ TEST(HouseholdLifecycleTest, OwnedIncomePaysWhileItsOwnerLives) {
   for (const auto& c : cases) {
     EXPECT_EQ(lifecycle.isOwnedIncomeActive(c.ownerId, c.year), c.pays) << c.ownerId.value_or("-") << " " << c.year;
   }
-  EXPECT_FALSE(lifecycle.isUserActive("stranger", 2030));
+  EXPECT_FALSE(isUserActive(lifecycle, "stranger", 2030));
 }
 
 TEST(HouseholdLifecycleTest, AnOwnedIncomePaysThroughItsOwnersLongevityYear) {
@@ -276,10 +289,10 @@ TEST(HouseholdLifecycleTest, ExtremeYearsNeitherOverflowNorWrap) {
   constexpr int64_t min = std::numeric_limits<int64_t>::min();
   // A longevity year beyond the integers is the last one: the member lives to the end of any run.
   const HouseholdLifecycle ageless(household({member("a", max - 10)}, "a"), {});
-  EXPECT_TRUE(ageless.isUserActive("a", max));
+  EXPECT_TRUE(isUserActive(ageless, "a", max));
 
   const HouseholdLifecycle lifecycle(household({member("a", max)}, "a"), PlanMilestones{{longevity("a", 0)}});
-  EXPECT_TRUE(lifecycle.isUserActive("a", max));
+  EXPECT_TRUE(isUserActive(lifecycle, "a", max));
   EXPECT_TRUE(lifecycle.transitionYearsBetween(min, max).empty());
   EXPECT_TRUE(dyingBeforeYear(lifecycle, min).empty());
 }
