@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/runner/events/cash_investment.h"
 #include "engine/runner/run/run_context.h"
 #include "engine/runner/state/contribution_rooms.h"
+#include "engine/runner/state/holding_accounts.h"
 #include "engine/tax/retirement_contribution_limit_source.h"
 
 namespace kestrova::engine {
@@ -63,12 +63,10 @@ const ContributionTarget* cappedContributionTargetFor(RunContext& run, const Inv
   auto& known = run.contributionTargetByAccount();
   auto found = known.find(account);
   if (found == known.end()) {
-    const std::vector<std::string>& owners = currentAccountOwnerIds(run, *account);
+    const AccountOwnership::Owners& owners =
+        run.accountOwnership().ownersAt(HoldingAccounts::placeOf(run.accounts(), *account));
     std::optional<ContributionTarget> target;
-    if (owners.size() == 1) {
-      target =
-          ContributionTarget{RetirementContributionType::traditional401k, run.setup().owners().require(owners.front())};
-    }
+    if (owners.size() == 1) target = ContributionTarget{RetirementContributionType::traditional401k, owners.front()};
     found = known.emplace(account, std::move(target)).first;
   }
   return found->second ? &*found->second : nullptr;

@@ -100,8 +100,7 @@ double availableCashForAutoInvestment(RunContext& run, const RunState& state, co
 const std::optional<NumberedAccount>& overflowTaxableAccountFor(RunContext& run, OwnerNumber owner) {
   auto& cache = run.overflowAccountByOwner();
   if (const auto cached = cache.find(owner); cached != cache.end()) return cached->second;
-  // Worked out once per owner while the owners stand, by their ids as the accounts list them.
-  const std::string& ownerId = run.setup().owners().idOf(owner);
+  // Worked out once per owner while the owners stand.
   std::vector<NumberedAccount> owned;
   std::vector<NumberedAccount> ownerless;
   for (const auto& [accountId, account] : run.accounts().investmentAccountsById) {
@@ -109,8 +108,8 @@ const std::optional<NumberedAccount>& overflowTaxableAccountFor(RunContext& run,
     const NumberedAccount numbered = HoldingAccounts::numbered(run.accounts(), *account);
     const std::vector<AutoInvestmentTarget>* targets = run.setup().autoInvestmentTargetsAt(numbered.place);
     if (targets == nullptr || targets->empty()) continue;
-    const std::vector<std::string>& owners = currentAccountOwnerIds(run, *account);
-    if (std::find(owners.begin(), owners.end(), ownerId) != owners.end()) owned.push_back(numbered);
+    const AccountOwnership::Owners& owners = run.accountOwnership().ownersAt(numbered.place);
+    if (std::find(owners.begin(), owners.end(), owner) != owners.end()) owned.push_back(numbered);
     if (owners.empty()) ownerless.push_back(numbered);
   }
   const std::vector<NumberedAccount>& candidates = owned.empty() ? ownerless : owned;

@@ -120,9 +120,4 @@ double autoInvestmentTaxReserve(RunContext& run, int64_t year) {
   return run.taxReserveEstimator().reserveFor(processor.taxableBasisTotal(), processor.withholdingTotal());
 }
 
-const std::vector<std::string>& currentAccountOwnerIds(const RunContext& run, const InvestmentAccount& account) {
-  const std::vector<std::string>* owners = run.accountOwnership().ownerIdsById().find(account.id);
-  return owners != nullptr ? *owners : account.ownerIds;
-}
-
 }  // namespace kestrova::engine

@@ -43,8 +43,5 @@ double availableSourceCash(RunContext& run, const RunState& state, EntityHandle 
                            std::optional<double> minimumTotalCash, double reserve);
 // The tax still to be paid on the year's taxable income so far; 0 once the year is settled.
 double autoInvestmentTaxReserve(RunContext& run, int64_t year);
-// The account's owners as the run knows them now, else as the start state names them; valid until
-// the household's next transition.
-const std::vector<std::string>& currentAccountOwnerIds(const RunContext& run, const InvestmentAccount& account);
 
 }  // namespace kestrova::engine

@@ -31,11 +31,13 @@ std::optional<DistributionRules> distributionRulesForYear(const FinancialPlanRun
 }
 
 // A single listed owner owns the account; a joint or unowned account counts as the primary
-// member's. Null when that owner is not a member of the household, whose member it lends.
-const UserProfile* ownerOf(RunContext& run, const InvestmentAccount& account, const UserAccountContext& household) {
-  const std::vector<std::string>& owners = run.accountOwnership().ownerIdsForAccount(account.id);
+// member's of `household`, that of `year`. Null when that owner is not a member alive in the year.
+const UserProfile* ownerOf(RunContext& run, const InvestmentAccount& account, const UserAccountContext& household,
+                           int64_t year) {
+  const AccountOwnership::Owners& owners =
+      run.accountOwnership().ownersAt(HoldingAccounts::placeOf(run.accounts(), account));
   if (owners.size() != 1) return household.primaryUserIn();
-  return household.byIdIn(owners.front());
+  return run.setup().householdLifecycle().livingMemberOf(owners.front(), year);
 }
 
 // What the account has paid out toward its minimum in `year`. A draw from an account without an
@@ -103,7 +105,7 @@ void applyRequiredMinimumDistributions(RunContext& run, RunState& state, const D
     const InvestmentAccountPtr& account = accounts[place];
     const RequiredMinimumDistributionCategoryRule* category = rules->yearRule->categoryOfAccount[place];
     if (category == nullptr) continue;
-    const UserProfile* owner = ownerOf(run, *account, rules->household);
+    const UserProfile* owner = ownerOf(run, *account, rules->household, year);
     if (owner == nullptr) continue;
     const std::optional<int64_t> startAge = category->startAgeForBirthYear(owner->birthYear);
     // The birth month plays no part: the year a member turns the start age is the first year.

@@ -7,6 +7,7 @@
 #include "engine/runner/setup/assumption_lookup.h"
 #include "engine/runner/setup/stock_calculator.h"
 #include "engine/runner/state/accrual_span.h"
+#include "engine/runner/state/holding_accounts.h"
 #include "engine/runner/state/span_length.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -19,7 +20,7 @@ RetirementWithdrawalGate gateOf(const FinancialPlanRunner& setup, const RunAccou
   static const std::vector<UserProfile> noUsers;
   return RetirementWithdrawalGate(accounts.tables(), accounts.ownership(),
                                   setup.withdrawalPolicy().earlyRetirementWithdrawalMode,
-                                  setup.userContext() ? setup.userContext()->users : noUsers);
+                                  setup.userContext() ? setup.userContext()->users : noUsers, setup.owners());
 }
 
 // The calendar years from the plan's start to its end, both counted.
@@ -51,8 +52,9 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
       taxProcessorManager_(taxProcessorParams(keepsRecordTexts), partOf(scratch, &RunScratch::taxYears)),
       snapshotHandler_(
           setup.startSnapshot(), accounts_.resolver(),
-          [this](const std::string& accountId) -> const AccountOwnership::OwnerIds& {
-            return accounts_.ownership().ownerIdsForAccount(accountId);
+          [this](const std::string& accountId) {
+            const size_t place = HoldingAccounts::placeIn(accounts_.tables().accountTypeById, accountId);
+            return setup_.owners().idsOf(accounts_.ownership().ownersAt(place));
           },
           [this] { return accounts_.ownership().revision(); }) {}
 

@@ -227,8 +227,7 @@ TEST_F(SnapshotEventHandlerTest, EachYearEndAttributesTheEntriesAsTheyStandThen)
 TEST_F(SnapshotEventHandlerTest, OwnersAreReadAgainWhenTheirRevisionMoves) {
   uint64_t revision = 7;
   int lookups = 0;
-  const SnapshotEventHandler::OwnerLookup countedLookup =
-      [&](const std::string& accountId) -> const std::vector<std::string>& {
+  const SnapshotEventHandler::OwnerLookup countedLookup = [&](const std::string& accountId) {
     ++lookups;
     return lookupOwners(accountId);
   };

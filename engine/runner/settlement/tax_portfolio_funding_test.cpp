@@ -58,7 +58,7 @@ class TaxPortfolioFundingTest : public ::testing::Test {
 
   AccountTables accounts;
   AccountOwnership ownership;
-  RetirementWithdrawalGate gate{accounts, ownership, EarlyRetirementWithdrawalMode::penaltyFree, {}};
+  RetirementWithdrawalGate gate{accounts, ownership, EarlyRetirementWithdrawalMode::penaltyFree, {}, OwnerNumbering()};
   EntityAccountResolver resolver{{{"checking_cash", "checking"},
                                   {"hsa_cash", "checking"},
                                   {"brokerage_stock", "brokerage"},
@@ -271,15 +271,18 @@ TEST_F(TaxPortfolioFundingTest, AnAccountOffersItsHoldingsAsTheyStoodBeforeAName
 // A strategy's targets, kept from one settlement to the next, follow the gate: the IRA, closed
 // until its owner's penalty-free date on 1 January 2030, pays the second bill once it is open.
 TEST_F(TaxPortfolioFundingTest, KeptStrategyTargetsFollowTheGateFromOneSettlementToTheNext) {
-  ownership = AccountOwnership({}, {std::make_shared<InvestmentSummaryAccount>(InvestmentSummaryAccountParams{
-                                       .type = InvestmentAccountType::traditionalIRA,
-                                       .allocation = EntityAllocation({{EntityType::stock, 1.0}}),
-                                       .id = "ira",
-                                       .name = "IRA",
-                                       .ownerIds = {"ana"},
-                                   })});
-  const RetirementWithdrawalGate anaGate(accounts, ownership, EarlyRetirementWithdrawalMode::blocked,
-                                         {UserProfile{"ana", std::nullopt, 1970, 7}});
+  const std::vector<UserProfile> users{{"ana", std::nullopt, 1970, 7}};
+  const OwnerNumbering owners(UserAccountContext{users});
+  ownership = AccountOwnership(accounts, {},
+                               {std::make_shared<InvestmentSummaryAccount>(InvestmentSummaryAccountParams{
+                                   .type = InvestmentAccountType::traditionalIRA,
+                                   .allocation = EntityAllocation({{EntityType::stock, 1.0}}),
+                                   .id = "ira",
+                                   .name = "IRA",
+                                   .ownerIds = {"ana"},
+                               })},
+                               owners);
+  const RetirementWithdrawalGate anaGate(accounts, ownership, EarlyRetirementWithdrawalMode::blocked, users, owners);
   hold(BasicEntity::stock("ira_stock", "IRA stock", 1000, Frequency::monthly), 1000);
   hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 1000);
   policy.setDefaultRule(WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"ira", "brokerage"}}});

@@ -95,16 +95,19 @@ class TaxProcessorTest : public ::testing::Test {
   // The IRA belongs to Ana, 40 in 2030, so the gate keeps it closed; with `lastResort` it serves
   // once nothing else is left.
   void closeIraToItsYoungOwner(bool lastResort) {
-    ownership = AccountOwnership({}, {std::make_shared<InvestmentSummaryAccount>(InvestmentSummaryAccountParams{
-                                         .type = InvestmentAccountType::traditionalIRA,
-                                         .allocation = EntityAllocation({{EntityType::stock, 1.0}}),
-                                         .id = "ira",
-                                         .name = "IRA",
-                                         .ownerIds = {"ana"}})});
+    const std::vector<UserProfile> users{{"ana", std::nullopt, 1990, 1}};
+    const OwnerNumbering owners(UserAccountContext{users});
+    ownership = AccountOwnership(accounts, {},
+                                 {std::make_shared<InvestmentSummaryAccount>(InvestmentSummaryAccountParams{
+                                     .type = InvestmentAccountType::traditionalIRA,
+                                     .allocation = EntityAllocation({{EntityType::stock, 1.0}}),
+                                     .id = "ira",
+                                     .name = "IRA",
+                                     .ownerIds = {"ana"}})},
+                                 owners);
     const auto mode =
         lastResort ? EarlyRetirementWithdrawalMode::preTaxWithPenalty : EarlyRetirementWithdrawalMode::blocked;
-    gate = std::make_unique<RetirementWithdrawalGate>(accounts, ownership, mode,
-                                                      std::vector<UserProfile>{{"ana", std::nullopt, 1990, 1}});
+    gate = std::make_unique<RetirementWithdrawalGate>(accounts, ownership, mode, users, owners);
     params.retirementGate = gate.get();
   }
 
@@ -150,7 +153,7 @@ class TaxProcessorTest : public ::testing::Test {
   AccountTables accounts;
   AccountOwnership ownership;
   std::unique_ptr<RetirementWithdrawalGate> gate = std::make_unique<RetirementWithdrawalGate>(
-      accounts, ownership, EarlyRetirementWithdrawalMode::penaltyFree, std::vector<UserProfile>{});
+      accounts, ownership, EarlyRetirementWithdrawalMode::penaltyFree, std::vector<UserProfile>{}, OwnerNumbering());
   std::shared_ptr<ExpenseWithdrawalPolicy> policy = std::make_shared<ExpenseWithdrawalPolicy>();
   TaxCalculatorPtr calculator = SimpleFlatTaxCalculator::shared();
   TaxProcessorManagerParams params;

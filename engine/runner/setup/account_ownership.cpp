@@ -3,38 +3,41 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
-#include <optional>
+#include <string>
 #include <utility>
+
+#include "engine/runner/state/holding_accounts.h"
 
 namespace kestrova::engine {
 
-AccountOwnership::AccountOwnership(const std::vector<SavingAccountPtr>& cashAccounts,
-                                   const std::vector<InvestmentAccountPtr>& investmentAccounts) {
-  for (const auto& account : cashAccounts) ownerIdsById_.insertOrAssign(account->id, account->ownerIds);
-  for (const auto& account : investmentAccounts) ownerIdsById_.insertOrAssign(account->id, account->ownerIds);
-}
-
-const AccountOwnership::OwnerIds& AccountOwnership::ownerIdsForAccount(const std::string& accountId) const {
-  static const OwnerIds none;
-  const OwnerIds* owners = ownerIdsById_.find(accountId);
-  return owners != nullptr ? *owners : none;
+AccountOwnership::AccountOwnership(const AccountTables& tables, const std::vector<SavingAccountPtr>& cashAccounts,
+                                   const std::vector<InvestmentAccountPtr>& investmentAccounts,
+                                   const OwnerNumbering& owners)
+    : ownersByPlace_(tables.accountTypeById.size()) {
+  const auto enter = [&](const std::string& accountId, const std::vector<std::string>& ownerIds) {
+    const size_t place = HoldingAccounts::placeIn(tables.accountTypeById, accountId);
+    if (place == HoldingAccounts::notInTable) return;
+    Owners& numbers = ownersByPlace_[place];
+    numbers.clear();
+    for (const std::string& ownerId : ownerIds) numbers.push_back(owners.require(ownerId));
+  };
+  for (const auto& account : cashAccounts) enter(account->id, account->ownerIds);
+  for (const auto& account : investmentAccounts) enter(account->id, account->ownerIds);
 }
 
 bool AccountOwnership::applyHouseholdTransition(const HouseholdLifecycle& lifecycle, int64_t year) {
-  const auto deceased = lifecycle.usersDyingBeforeYear(year);
+  const std::vector<OwnerNumber> deceased = lifecycle.ownersDyingBeforeYear(year);
   if (deceased.empty()) return false;
-  const auto recipient = lifecycle.transferRecipientForYear(year);
-  const auto isDeceased = [&](const std::string& ownerId) {
-    return std::any_of(deceased.begin(), deceased.end(), [&](const UserProfile& user) { return user.id == ownerId; });
-  };
+  const std::optional<OwnerNumber> recipient = lifecycle.transferRecipientOwnerForYear(year);
+  const auto isDeceased = [&](OwnerNumber owner) { return std::ranges::find(deceased, owner) != deceased.end(); };
 
-  for (auto& [accountId, owners] : ownerIdsById_) {
-    if (std::none_of(owners.begin(), owners.end(), isDeceased)) continue;
-    OwnerIds survivors;
-    for (const auto& ownerId : owners) {
-      if (!isDeceased(ownerId) && lifecycle.isUserActive(ownerId, year)) survivors.push_back(ownerId);
+  for (Owners& owners : ownersByPlace_) {
+    if (std::ranges::none_of(owners, isDeceased)) continue;
+    Owners survivors;
+    for (const OwnerNumber owner : owners) {
+      if (!isDeceased(owner) && lifecycle.isOwnerActive(owner, year)) survivors.push_back(owner);
     }
-    if (survivors.empty() && recipient) survivors.push_back(recipient->id);
+    if (survivors.empty() && recipient) survivors.push_back(*recipient);
     owners = std::move(survivors);
   }
   revision_ = freshRevision();

@@ -1,34 +1,39 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
-#include "engine/base/ordered_map.h"
 #include "engine/runner/setup/household_lifecycle.h"
+#include "engine/runner/state/account_tables.h"
+#include "engine/runner/state/owner_numbering.h"
 #include "engine/state/investment_account.h"
 #include "engine/state/saving_account.h"
 
 namespace kestrova::engine {
 
-// The current owners of each account of a plan run, keyed by account id: the start state's cash
-// accounts, then its investment accounts. Ownership only changes as household members die.
+// The current owners of each account of a plan run, by the account's place among the keys of the
+// accounts table, as owner numbers. Ownership only changes as household members die.
 class AccountOwnership {
  public:
-  using OwnerIds = std::vector<std::string>;
+  using Owners = std::vector<OwnerNumber>;
 
   AccountOwnership() = default;
-  AccountOwnership(const std::vector<SavingAccountPtr>& cashAccounts,
-                   const std::vector<InvestmentAccountPtr>& investmentAccounts);
+  // The owners the start state's cash accounts, then its investment accounts, list: of two
+  // accounts with one id, the later one's. An account outside the table has no place to keep them.
+  // An UnnumberedOwnerError for an owner `owners` has no number for.
+  AccountOwnership(const AccountTables& tables, const std::vector<SavingAccountPtr>& cashAccounts,
+                   const std::vector<InvestmentAccountPtr>& investmentAccounts, const OwnerNumbering& owners);
 
-  const OrderedMap<std::string, OwnerIds>& ownerIdsById() const { return ownerIdsById_; }
   // Changes whenever a death is applied and at no other time; a copy keeps it, and no other
   // ownership of the process shares it. Lets a reader keep what it worked out from the owners.
   uint64_t revision() const { return revision_; }
-  // The account's current owners; empty for an unknown account. The list lives until the next
-  // transition is applied.
-  const OwnerIds& ownerIdsForAccount(const std::string& accountId) const;
+  // The current owners of the account at `place`; empty for a place outside the table. The list
+  // lives until the next transition is applied.
+  const Owners& ownersAt(size_t place) const {
+    static const Owners none;
+    return place < ownersByPlace_.size() ? ownersByPlace_[place] : none;
+  }
 
   // Applies the deaths that take effect on January 1 of `year`: an account that loses an owner
   // keeps its living owners, or passes to the year's transfer recipient when none is left, or
@@ -42,7 +47,7 @@ class AccountOwnership {
  private:
   static uint64_t freshRevision();
 
-  OrderedMap<std::string, OwnerIds> ownerIdsById_;
+  std::vector<Owners> ownersByPlace_;
   uint64_t revision_ = freshRevision();
 };
 

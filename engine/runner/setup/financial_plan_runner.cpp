@@ -52,8 +52,9 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   }
 
   accounts_ = AccountTables::fromSnapshot(startSnapshot_);
-  accountOwnership_ = AccountOwnership(startSnapshot_.cashAccounts, startSnapshot_.investmentAccounts);
   owners_ = OwnerNumbering(userContext_, startSnapshot_);
+  accountOwnership_ =
+      AccountOwnership(accounts_, startSnapshot_.cashAccounts, startSnapshot_.investmentAccounts, owners_);
   defaultTaxCalculator_ = resolveTaxCalculator();
   if (defaultTaxCalculator_) yearTaxCalculators_ = defaultTaxCalculator_->yearCalculatorSource();
   // Only a calculator of rule packs taxes a context of its own.

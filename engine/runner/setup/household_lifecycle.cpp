@@ -7,14 +7,17 @@
 namespace kestrova::engine {
 
 HouseholdLifecycle::HouseholdLifecycle(std::optional<UserAccountContext> userContext, PlanMilestones milestones)
-    : userContext_(std::move(userContext)), milestones_(std::move(milestones)) {
+    : userContext_(std::move(userContext)), milestones_(std::move(milestones)), members_(userContext_) {
   if (!userContext_) return;
+  longevityYearByOwner_.resize(members_.size());
   for (const auto& user : userContext_->users) {
     // The one-member household reuses the milestones' own longevity rule and its range check.
     const auto year = milestones_.maxLongevityYear(UserAccountContext{.users = {user}});
-    longevityYearByUserId_.insertOrAssign(user.id, *year);
+    memberOwners_.push_back(members_.require(user.id));
+    longevityYearByOwner_[memberOwners_.back()] = *year;
   }
-  for (const auto& user : userContext_->users) longevityYears_.push_back(longevityYearByUserId_.at(user.id));
+  for (const OwnerNumber owner : memberOwners_) longevityYears_.push_back(longevityYearByOwner_[owner]);
+  if (const UserProfile* primary = userContext_->primaryUserIn()) primaryOwner_ = members_.require(primary->id);
 }
 
 bool HouseholdLifecycle::isEnabled() const {
@@ -31,41 +34,38 @@ std::vector<UserProfile> HouseholdLifecycle::activeUsersForYear(int64_t year) co
   return alive;
 }
 
-std::vector<UserProfile> HouseholdLifecycle::usersDyingBeforeYear(int64_t year) const {
-  std::vector<UserProfile> dying;
-  if (!userContext_) return dying;
-  const auto& users = userContext_->users;
-  for (size_t member = 0; member < users.size(); ++member) {
+std::vector<OwnerNumber> HouseholdLifecycle::ownersDyingBeforeYear(int64_t year) const {
+  std::vector<OwnerNumber> dying;
+  for (size_t member = 0; member < longevityYears_.size(); ++member) {
     const int64_t longevityYear = longevityYears_[member];
-    if (longevityYear < year && longevityYear + 1 == year) dying.push_back(users[member]);
+    if (longevityYear < year && longevityYear + 1 == year) dying.push_back(memberOwners_[member]);
   }
   return dying;
 }
 
-bool HouseholdLifecycle::isUserActive(std::string_view userId, int64_t year) const {
-  if (!userContext_) return false;
-  const auto& users = userContext_->users;
-  for (size_t member = 0; member < users.size(); ++member) {
-    if (users[member].id == userId && year <= longevityYears_[member]) return true;
-  }
-  return false;
+bool HouseholdLifecycle::isOwnerActive(OwnerNumber owner, int64_t year) const {
+  return livingMemberOf(owner, year) != nullptr;
 }
 
-std::optional<UserProfile> HouseholdLifecycle::transferRecipientForYear(int64_t year) const {
+const UserProfile* HouseholdLifecycle::livingMemberOf(OwnerNumber owner, int64_t year) const {
+  for (size_t member = 0; member < memberOwners_.size(); ++member) {
+    if (memberOwners_[member] == owner && year <= longevityYears_[member]) return &userContext_->users[member];
+  }
+  return nullptr;
+}
+
+std::optional<OwnerNumber> HouseholdLifecycle::transferRecipientOwnerForYear(int64_t year) const {
   if (longevityYears_.empty()) return std::nullopt;
   // Whoever has the latest longevity year is alive whenever anybody is.
   const int64_t latest = *std::max_element(longevityYears_.begin(), longevityYears_.end());
   if (year > latest) return std::nullopt;
-  const auto& users = userContext_->users;
-  std::vector<UserProfile> candidates;
-  for (size_t member = 0; member < users.size(); ++member) {
-    if (longevityYears_[member] == latest) candidates.push_back(users[member]);
+  std::optional<OwnerNumber> first;
+  for (size_t member = 0; member < memberOwners_.size(); ++member) {
+    if (longevityYears_[member] != latest) continue;
+    if (memberOwners_[member] == primaryOwner_) return primaryOwner_;
+    if (!first) first = memberOwners_[member];
   }
-
-  const auto primary = userContext_->primaryUser();
-  const auto primaryCandidate = std::find_if(candidates.begin(), candidates.end(),
-                                             [&](const UserProfile& user) { return user.id == primary->id; });
-  return primaryCandidate != candidates.end() ? *primaryCandidate : candidates.front();
+  return first;
 }
 
 std::optional<UserAccountContext> HouseholdLifecycle::contextForYear(int64_t year) const {
@@ -98,15 +98,16 @@ std::optional<UserAccountContext> HouseholdLifecycle::buildContextForYear(int64_
   UserAccountContext context = userContext_->copyWith(activeUsersForYear(year));
   context.primaryUserId.reset();
   if (!context.users.empty()) {
-    const auto primary = userContext_->primaryUser();
-    context.primaryUserId = isUserActive(primary->id, year) ? primary->id : transferRecipientForYear(year)->id;
+    const OwnerNumber primary =
+        isOwnerActive(*primaryOwner_, year) ? *primaryOwner_ : *transferRecipientOwnerForYear(year);
+    context.primaryUserId = members_.idOf(primary);
   }
   return context;
 }
 
 std::vector<int64_t> HouseholdLifecycle::transitionYearsBetween(int64_t startYear, int64_t endYear) const {
   std::vector<int64_t> years;
-  for (const auto& [userId, longevityYear] : longevityYearByUserId_) {
+  for (const int64_t longevityYear : longevityYearByOwner_) {
     // Tested before adding one so that no year overflows.
     if (longevityYear < endYear && longevityYear + 1 >= startYear) years.push_back(longevityYear + 1);
   }

@@ -4,11 +4,10 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "engine/base/ordered_map.h"
 #include "engine/plan/plan_milestones.h"
+#include "engine/runner/state/owner_numbering.h"
 #include "engine/state/user_account_context.h"
 #include "engine/state/user_profile.h"
 
@@ -16,7 +15,8 @@ namespace kestrova::engine {
 
 // Who of the household is alive in a year of a plan run. A member lives through the whole of
 // the longevity year (birth year plus the milestone's longevity age, 95 without one) and
-// counts as deceased from January 1 of the next year. Members keep their household order.
+// counts as deceased from January 1 of the next year. Members keep their household order, and have
+// the owner numbers of OwnerNumbering: those of the members with their id.
 class HouseholdLifecycle {
  public:
   // Throws RangeError when a member's birth year plus longevity age does not fit.
@@ -29,13 +29,16 @@ class HouseholdLifecycle {
   bool isEnabled() const;
   // The members alive in `year`; empty without a household.
   std::vector<UserProfile> activeUsersForYear(int64_t year) const;
-  // The members whose longevity year is `year` - 1: their death takes effect on January 1 of
-  // `year`.
-  std::vector<UserProfile> usersDyingBeforeYear(int64_t year) const;
-  bool isUserActive(std::string_view userId, int64_t year) const;
-  // Who takes over accounts left without a living owner: among the members alive in `year`
-  // with the latest longevity year, the primary user, else the first of them.
-  std::optional<UserProfile> transferRecipientForYear(int64_t year) const;
+  // The owners of the members whose longevity year is `year` - 1, in household order: their death
+  // takes effect on January 1 of `year`.
+  std::vector<OwnerNumber> ownersDyingBeforeYear(int64_t year) const;
+  // Whether a member of the owner is alive in `year`; never for an owner outside the household.
+  bool isOwnerActive(OwnerNumber owner, int64_t year) const;
+  // The first member of the owner alive in `year`; null for none.
+  const UserProfile* livingMemberOf(OwnerNumber owner, int64_t year) const;
+  // The owner who takes over accounts left without a living owner: among the members alive in
+  // `year` with the latest longevity year, the primary user, else the first of them.
+  std::optional<OwnerNumber> transferRecipientOwnerForYear(int64_t year) const;
   // The household as the tax rules see it in `year`: only the living members, the primary
   // user passing to the transfer recipient once the primary user has died. None without a
   // household; no members and no primary user once everybody has died.
@@ -57,8 +60,8 @@ class HouseholdLifecycle {
   // household is present and the owner is not a member: such an income never pays.
   std::optional<int64_t> lastYearOwnedIncomePays(const std::optional<std::string>& ownerId) const {
     if (!ownerId || longevityYears_.empty()) return std::numeric_limits<int64_t>::max();
-    const int64_t* longevityYear = longevityYearByUserId_.find(*ownerId);
-    return longevityYear != nullptr ? std::optional<int64_t>(*longevityYear) : std::nullopt;
+    const std::optional<OwnerNumber> owner = members_.find(*ownerId);
+    return owner ? std::optional<int64_t>(longevityYearByOwner_[*owner]) : std::nullopt;
   }
   // Whether an income with this owner pays in `year`, by lastYearOwnedIncomePays.
   bool isOwnedIncomeActive(const std::optional<std::string>& ownerId, int64_t year) const {
@@ -73,10 +76,14 @@ class HouseholdLifecycle {
 
   std::optional<UserAccountContext> userContext_;
   PlanMilestones milestones_;
-  // By member id in household order; a repeated id keeps the longevity year of its last member.
-  OrderedMap<std::string, int64_t> longevityYearByUserId_;
-  // The same by member position, so that a look-up compares ids instead of hashing them.
+  // The members' owners, and the primary user's; none without members.
+  OwnerNumbering members_;
+  std::optional<OwnerNumber> primaryOwner_;
+  // By member position.
+  std::vector<OwnerNumber> memberOwners_;
   std::vector<int64_t> longevityYears_;
+  // By owner; a repeated id keeps the longevity year of its last member.
+  std::vector<int64_t> longevityYearByOwner_;
   // The households of the kept years, from `keptFirstYear_` on.
   int64_t keptFirstYear_ = 0;
   std::vector<std::optional<UserAccountContext>> keptContexts_;

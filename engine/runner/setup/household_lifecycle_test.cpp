@@ -26,6 +26,24 @@ std::vector<std::string> ids(const std::vector<UserProfile>& users) {
   return result;
 }
 
+// Whether a member with the id is alive in `year`.
+bool isUserActive(const HouseholdLifecycle& lifecycle, const std::string& userId, int64_t year) {
+  const std::optional<OwnerNumber> owner = OwnerNumbering(lifecycle.userContext()).find(userId);
+  return owner && lifecycle.isOwnerActive(*owner, year);
+}
+
+// The id of the member who takes over accounts left without a living owner in `year`.
+std::optional<std::string> transferRecipientForYear(const HouseholdLifecycle& lifecycle, int64_t year) {
+  const std::optional<OwnerNumber> owner = lifecycle.transferRecipientOwnerForYear(year);
+  if (!owner) return std::nullopt;
+  return OwnerNumbering(lifecycle.userContext()).idOf(*owner);
+}
+
+// The ids of the members whose deaths take effect on January 1 of `year`.
+std::vector<std::string> dyingBeforeYear(const HouseholdLifecycle& lifecycle, int64_t year) {
+  return OwnerNumbering(lifecycle.userContext()).idsOf(lifecycle.ownersDyingBeforeYear(year));
+}
+
 UserAccountContext household(std::vector<UserProfile> users, std::optional<std::string> primaryUserId) {
   UserAccountContext context{std::move(users), std::move(primaryUserId), "USA", "CA", "CA-SF", "EUR"};
   return context;
@@ -50,11 +68,11 @@ TEST(HouseholdLifecycleTest, MemberLivesThroughTheLongevityYear) {
   };
   for (const auto& c : cases) {
     const HouseholdLifecycle lifecycle(household({member("m", 1960)}, std::nullopt), PlanMilestones{c.milestones});
-    EXPECT_TRUE(lifecycle.isUserActive("m", c.lastYear)) << c.label;
-    EXPECT_FALSE(lifecycle.isUserActive("m", c.lastYear + 1)) << c.label;
-    EXPECT_TRUE(lifecycle.usersDyingBeforeYear(c.lastYear).empty()) << c.label;
-    EXPECT_EQ(ids(lifecycle.usersDyingBeforeYear(c.lastYear + 1)), std::vector<std::string>{"m"}) << c.label;
-    EXPECT_TRUE(lifecycle.usersDyingBeforeYear(c.lastYear + 2).empty()) << c.label;
+    EXPECT_TRUE(isUserActive(lifecycle, "m", c.lastYear)) << c.label;
+    EXPECT_FALSE(isUserActive(lifecycle, "m", c.lastYear + 1)) << c.label;
+    EXPECT_TRUE(dyingBeforeYear(lifecycle, c.lastYear).empty()) << c.label;
+    EXPECT_EQ(dyingBeforeYear(lifecycle, c.lastYear + 1), std::vector<std::string>{"m"}) << c.label;
+    EXPECT_TRUE(dyingBeforeYear(lifecycle, c.lastYear + 2).empty()) << c.label;
     EXPECT_EQ(lifecycle.transitionYearsBetween(2000, 2100), std::vector<int64_t>{c.lastYear + 1}) << c.label;
   }
 }
@@ -66,7 +84,7 @@ TEST(HouseholdLifecycleTest, SurvivorTakesOverAfterThePrimaryDies) {
   EXPECT_EQ(lifecycle.contextForYear(2050)->primaryUserId, "a");
 
   EXPECT_EQ(ids(lifecycle.activeUsersForYear(2051)), std::vector<std::string>{"b"});
-  EXPECT_EQ(lifecycle.transferRecipientForYear(2051)->id, "b");
+  EXPECT_EQ(transferRecipientForYear(lifecycle, 2051), "b");
   const auto context = lifecycle.contextForYear(2051);
   ASSERT_TRUE(context);
   EXPECT_EQ(ids(context->users), std::vector<std::string>{"b"});
@@ -106,7 +124,7 @@ TEST(HouseholdLifecycleTest, AKeptYearsHouseholdIsLentAndAnyOtherIsMadeInPlace) 
 TEST(HouseholdLifecycleTest, RecipientOutlivesTheOthersWhileThePrimaryStaysPrimary) {
   // Both alive: the recipient is whoever lives longest, the context keeps its primary user.
   const auto lifecycle = couple();
-  EXPECT_EQ(lifecycle.transferRecipientForYear(2040)->id, "b");
+  EXPECT_EQ(transferRecipientForYear(lifecycle, 2040), "b");
   EXPECT_EQ(lifecycle.contextForYear(2040)->primaryUserId, "a");
 
   // Without a primary id the first member is the primary user, not the recipient.
@@ -129,8 +147,8 @@ TEST(HouseholdLifecycleTest, RecipientAmongSurvivorsSharingTheLatestLongevityYea
   };
   for (const auto& c : cases) {
     const HouseholdLifecycle lifecycle(household(users, c.primaryUserId), {});
-    EXPECT_EQ(lifecycle.transferRecipientForYear(2030)->id, c.recipient) << c.primaryUserId.value_or("-");
-    EXPECT_EQ(lifecycle.transferRecipientForYear(2045)->id, c.recipient) << c.primaryUserId.value_or("-");
+    EXPECT_EQ(transferRecipientForYear(lifecycle, 2030), c.recipient) << c.primaryUserId.value_or("-");
+    EXPECT_EQ(transferRecipientForYear(lifecycle, 2045), c.recipient) << c.primaryUserId.value_or("-");
   }
   // After the primary "x" has died the recipient becomes the year's primary user.
   const HouseholdLifecycle lifecycle(household(users, "x"), {});
@@ -141,7 +159,7 @@ TEST(HouseholdLifecycleTest, RecipientAmongSurvivorsSharingTheLatestLongevityYea
 TEST(HouseholdLifecycleTest, NobodyLeft) {
   const auto lifecycle = couple();
   EXPECT_TRUE(lifecycle.activeUsersForYear(2059).empty());
-  EXPECT_EQ(lifecycle.transferRecipientForYear(2059), std::nullopt);
+  EXPECT_EQ(transferRecipientForYear(lifecycle, 2059), std::nullopt);
   const auto context = lifecycle.contextForYear(2059);
   ASSERT_TRUE(context);
   EXPECT_TRUE(context->users.empty());
@@ -159,9 +177,9 @@ TEST(HouseholdLifecycleTest, WithoutMembersNothingHappensAndEveryIncomePays) {
     const HouseholdLifecycle lifecycle(c.userContext, PlanMilestones{{longevity("a", 80)}});
     EXPECT_FALSE(lifecycle.isEnabled()) << c.label;
     EXPECT_TRUE(lifecycle.activeUsersForYear(2030).empty()) << c.label;
-    EXPECT_TRUE(lifecycle.usersDyingBeforeYear(2030).empty()) << c.label;
+    EXPECT_TRUE(dyingBeforeYear(lifecycle, 2030).empty()) << c.label;
     EXPECT_TRUE(lifecycle.transitionYearsBetween(1900, 2200).empty()) << c.label;
-    EXPECT_EQ(lifecycle.transferRecipientForYear(2030), std::nullopt) << c.label;
+    EXPECT_EQ(transferRecipientForYear(lifecycle, 2030), std::nullopt) << c.label;
     EXPECT_EQ(lifecycle.earliestBirthYear(), std::nullopt) << c.label;
     EXPECT_TRUE(lifecycle.isOwnedIncomeActive("a", 2030)) << c.label;
     EXPECT_TRUE(lifecycle.isOwnedIncomeActive(std::nullopt, 2030)) << c.label;
@@ -186,7 +204,7 @@ TEST(HouseholdLifecycleTest, OwnedIncomePaysWhileItsOwnerLives) {
   for (const auto& c : cases) {
     EXPECT_EQ(lifecycle.isOwnedIncomeActive(c.ownerId, c.year), c.pays) << c.ownerId.value_or("-") << " " << c.year;
   }
-  EXPECT_FALSE(lifecycle.isUserActive("stranger", 2030));
+  EXPECT_FALSE(isUserActive(lifecycle, "stranger", 2030));
 }
 
 TEST(HouseholdLifecycleTest, AnOwnedIncomePaysThroughItsOwnersLongevityYear) {
@@ -228,7 +246,7 @@ TEST(HouseholdLifecycleTest, TransitionYearsAreDistinctSortedAndInclusive) {
   for (const auto& c : cases) {
     EXPECT_EQ(lifecycle.transitionYearsBetween(c.startYear, c.endYear), c.years) << c.startYear << "-" << c.endYear;
   }
-  EXPECT_EQ(ids(lifecycle.usersDyingBeforeYear(2051)), (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(dyingBeforeYear(lifecycle, 2051), (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(lifecycle.earliestBirthYear(), 1935);
 }
 
@@ -242,17 +260,41 @@ TEST(HouseholdLifecycleTest, RepeatedMemberIdSharesTheLastMembersLongevityYear) 
   EXPECT_FALSE(lifecycle.isOwnedIncomeActive("a", 2056));
 }
 
+// Owners by number: "a" is owner 0 for both its members, "b", third in the household, owner 1, and
+// 2 is nobody's.
+TEST(HouseholdLifecycleTest, OwnerNumbersFindTheFirstLivingMemberOfTheirId) {
+  // Both "a" live to 2055, as the later one does; "b" lives to 2050.
+  const HouseholdLifecycle lifecycle(household({member("a", 1950), member("a", 1960), member("b", 1955)}, "b"), {});
+  const struct {
+    OwnerNumber owner;
+    int64_t year;
+    std::optional<int64_t> birthYear;
+  } cases[] = {
+      {0, 2055, 1950}, {0, 2056, std::nullopt}, {1, 2050, 1955}, {1, 2051, std::nullopt}, {2, 2030, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const UserProfile* living = lifecycle.livingMemberOf(c.owner, c.year);
+    EXPECT_EQ(living != nullptr ? std::optional(living->birthYear) : std::nullopt, c.birthYear)
+        << c.owner << " " << c.year;
+    EXPECT_EQ(lifecycle.isOwnerActive(c.owner, c.year), c.birthYear.has_value()) << c.owner << " " << c.year;
+  }
+  // The "a" live longest: the first of them takes over, though "b" is the primary member.
+  EXPECT_EQ(lifecycle.transferRecipientOwnerForYear(2030), 0u);
+  EXPECT_EQ(lifecycle.transferRecipientOwnerForYear(2055), 0u);
+  EXPECT_EQ(lifecycle.transferRecipientOwnerForYear(2056), std::nullopt);
+}
+
 TEST(HouseholdLifecycleTest, ExtremeYearsNeitherOverflowNorWrap) {
   constexpr int64_t max = std::numeric_limits<int64_t>::max();
   constexpr int64_t min = std::numeric_limits<int64_t>::min();
   // A longevity year beyond the integers is the last one: the member lives to the end of any run.
   const HouseholdLifecycle ageless(household({member("a", max - 10)}, "a"), {});
-  EXPECT_TRUE(ageless.isUserActive("a", max));
+  EXPECT_TRUE(isUserActive(ageless, "a", max));
 
   const HouseholdLifecycle lifecycle(household({member("a", max)}, "a"), PlanMilestones{{longevity("a", 0)}});
-  EXPECT_TRUE(lifecycle.isUserActive("a", max));
+  EXPECT_TRUE(isUserActive(lifecycle, "a", max));
   EXPECT_TRUE(lifecycle.transitionYearsBetween(min, max).empty());
-  EXPECT_TRUE(lifecycle.usersDyingBeforeYear(min).empty());
+  EXPECT_TRUE(dyingBeforeYear(lifecycle, min).empty());
 }
 
 }  // namespace

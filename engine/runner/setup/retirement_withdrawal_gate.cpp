@@ -31,9 +31,13 @@ bool isRetirementAccountType(InvestmentAccountType type) {
 
 RetirementWithdrawalGate::RetirementWithdrawalGate(const AccountTables& accounts, const AccountOwnership& ownership,
                                                    EarlyRetirementWithdrawalMode mode,
-                                                   const std::vector<UserProfile>& users)
-    : accounts_(accounts), ownership_(ownership) {
-  for (const UserProfile& user : users) penaltyFreeDateByUserId_.insert_or_assign(user.id, penaltyFreeDate(user));
+                                                   const std::vector<UserProfile>& users, const OwnerNumbering& owners)
+    : accounts_(accounts), ownership_(ownership), penaltyFreeDateByOwner_(owners.size()) {
+  // A user without a number owns no account. Of users with one id, the last one counts.
+  for (const UserProfile& user : users) {
+    if (const std::optional<OwnerNumber> owner = owners.find(user.id))
+      penaltyFreeDateByOwner_[*owner] = penaltyFreeDate(user);
+  }
   if (mode == EarlyRetirementWithdrawalMode::penaltyFree) return;
   const bool lastResort = mode == EarlyRetirementWithdrawalMode::preTaxWithPenalty;
   gatedAccounts_.resize(accounts_.accountTypeById.size());
@@ -175,16 +179,13 @@ void RetirementWithdrawalGate::workOutBlockedUntil() const {
     GatedAccount& account = gatedAccounts_[place];
     account.blockedUntil.reset();
     if (!account.underGate) continue;
-    const std::string& accountId = accounts_.accountTypeById.begin()[static_cast<std::ptrdiff_t>(place)].first;
-    const AccountOwnership::OwnerIds* owners = ownership_.ownerIdsById().find(accountId);
-    if (owners == nullptr) continue;
-    for (const std::string& ownerId : *owners) {
-      const auto date = penaltyFreeDateByUserId_.find(ownerId);
-      if (date == penaltyFreeDateByUserId_.end()) {
+    for (const OwnerNumber owner : ownership_.ownersAt(place)) {
+      const std::optional<DateTime>& date = penaltyFreeDateByOwner_[owner];
+      if (!date) {
         account.blockedUntil.reset();
         break;
       }
-      if (!account.blockedUntil || date->second.isBefore(*account.blockedUntil)) account.blockedUntil = date->second;
+      if (!account.blockedUntil || date->isBefore(*account.blockedUntil)) account.blockedUntil = date;
     }
     if (account.blockedUntil && (!lastOpening_ || lastOpening_->isBefore(*account.blockedUntil))) {
       lastOpening_ = account.blockedUntil;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/date_time.h"
@@ -13,6 +12,7 @@
 #include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/entity_handles.h"
+#include "engine/runner/state/owner_numbering.h"
 #include "engine/state/user_profile.h"
 
 namespace kestrova::engine {
@@ -23,8 +23,10 @@ namespace kestrova::engine {
 class RetirementWithdrawalGate {
  public:
   // Open for penaltyFree; for preTaxWithPenalty pre-tax accounts serve when nothing else is left.
+  // `owners` numbers the owners of `ownership`.
   RetirementWithdrawalGate(const AccountTables& accounts, const AccountOwnership& ownership,
-                           EarlyRetirementWithdrawalMode mode, const std::vector<UserProfile>& users);
+                           EarlyRetirementWithdrawalMode mode, const std::vector<UserProfile>& users,
+                           const OwnerNumbering& owners);
 
   // The first day, 00:00 UTC, of the month in which the user turns 59 and a half.
   static DateTime penaltyFreeDate(const UserProfile& user);
@@ -97,7 +99,8 @@ class RetirementWithdrawalGate {
 
   const AccountTables& accounts_;
   const AccountOwnership& ownership_;
-  std::unordered_map<std::string, DateTime> penaltyFreeDateByUserId_;
+  // By owner: none for an owner who is not a user.
+  std::vector<std::optional<DateTime>> penaltyFreeDateByOwner_;
   // By place among the keys of the accounts table; empty when the gate is open.
   mutable std::vector<GatedAccount> gatedAccounts_;
   // By handle of one numbering, worked out as asked, for the holdings the tables held at a key revision.

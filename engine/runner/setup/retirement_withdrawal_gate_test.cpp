@@ -14,6 +14,7 @@
 #include "engine/runner/setup/household_lifecycle.h"
 #include "engine/runner/setup/run_accounts.h"
 #include "engine/runner/state/holding_accounts.h"
+#include "engine/state/financial_snapshot.h"
 #include "engine/state/investment_summary_account.h"
 #include "engine/state/user_account_context.h"
 
@@ -49,8 +50,11 @@ class GateFixture {
           .ownerIds = account.owners,
       }));
     }
-    ownership_ = AccountOwnership({}, investmentAccounts);
-    gate_ = std::make_unique<RetirementWithdrawalGate>(tables_, ownership_, mode, std::move(users));
+    FinancialSnapshot snapshot{.date = DateTime::utc(2025, 1, 1)};
+    snapshot.investmentAccounts = investmentAccounts;
+    const OwnerNumbering owners(UserAccountContext{users}, snapshot);
+    ownership_ = AccountOwnership(tables_, {}, investmentAccounts, owners);
+    gate_ = std::make_unique<RetirementWithdrawalGate>(tables_, ownership_, mode, users, owners);
   }
 
   const RetirementWithdrawalGate& gate() const { return *gate_; }
@@ -192,7 +196,7 @@ TEST(RetirementWithdrawalGateTest, AnswersHoldBetweenTheOpeningsAroundAnInstant)
   }
   // New owners may open the accounts on other days.
   const RetirementWithdrawalGate::AnswerSpan span = gate.answersAround(aOpens);
-  fixture.ownership() = AccountOwnership({}, {});
+  fixture.ownership() = AccountOwnership();
   EXPECT_FALSE(span.holdsAt(aOpens, gate.ownershipRevision()));
 }
 
@@ -346,11 +350,15 @@ TEST(RetirementWithdrawalGateTest, HoldingEnteredDuringARunIsGatedByItsNewAccoun
     });
   };
   const DividendReinvestment reinvestment;
-  RunAccounts run(setUp,
-                  AccountOwnership({}, {account("ira", T::traditionalIRA), account("brokerage", T::taxableInvestment)}),
-                  reinvestment);
-  const RetirementWithdrawalGate gate(run.tables(), run.ownership(), EarlyRetirementWithdrawalMode::blocked,
-                                      {member("u", 1980)});
+  const std::vector<UserProfile> users{member("u", 1980)};
+  const OwnerNumbering owners(UserAccountContext{users});
+  RunAccounts run(
+      setUp,
+      AccountOwnership(setUp, {}, {account("ira", T::traditionalIRA), account("brokerage", T::taxableInvestment)},
+                       owners),
+      reinvestment);
+  const RetirementWithdrawalGate gate(run.tables(), run.ownership(), EarlyRetirementWithdrawalMode::blocked, users,
+                                      owners);
   EntityHandles numbering;
   const EntityHandle payout = numbering.addId("payout_cash");
   const DateTime at = DateTime::utc(2030, 1, 1);

@@ -157,8 +157,8 @@ void OwnerNetWorth::readOwnersWhenChanged() {
   const std::optional<uint64_t> revision = ownersRevision_ ? std::optional(ownersRevision_()) : std::nullopt;
   if (revision && ownersRead_ == revision) return;
   for (Account& account : accounts_) {
-    const std::vector<std::string>& owners = owners_(*account.id);
-    account.ownerKey = owners.size() == 1 ? std::string_view(owners.front()) : shared;
+    std::vector<std::string> owners = owners_(*account.id);
+    account.ownerKey = owners.size() == 1 ? std::move(owners.front()) : std::string(shared);
   }
   ownersRead_ = revision;
 }

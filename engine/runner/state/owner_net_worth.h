@@ -31,8 +31,8 @@ inline constexpr double runtimeExtraThreshold = 0.01;
 // is added in the order a walk over the accounts and entries adds it.
 class OwnerNetWorth {
  public:
-  // The account's current owners; the list lives until ownership changes.
-  using OwnerLookup = std::function<const std::vector<std::string>&(const std::string& accountId)>;
+  // The ids of the account's current owners.
+  using OwnerLookup = std::function<std::vector<std::string>(const std::string& accountId)>;
   // A number that changes whenever the lookup's answers may: while it stays, each account's owners
   // are read once.
   using OwnersRevision = std::function<uint64_t()>;
@@ -68,7 +68,7 @@ class OwnerNetWorth {
     // The slot of a summary account's run-made holdings.
     uint32_t extrasSlot = 0;
     // Its single owner, or "shared"; read at the revision of `ownersRead_`.
-    std::string_view ownerKey;
+    std::string ownerKey;
   };
   // What a handle's id is known to be: a start holding, or a holding the run made whose account
   // (a summary account's slot, or none) holds for one revision of the resolver's tables.

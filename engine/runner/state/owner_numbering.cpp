@@ -7,11 +7,15 @@
 
 namespace kestrova::engine {
 
-OwnerNumbering::OwnerNumbering(const std::optional<UserAccountContext>& household,
-                               const FinancialSnapshot& startSnapshot) {
+OwnerNumbering::OwnerNumbering(const std::optional<UserAccountContext>& household) {
   if (household) {
     for (const UserProfile& user : household->users) add(user.id);
   }
+}
+
+OwnerNumbering::OwnerNumbering(const std::optional<UserAccountContext>& household,
+                               const FinancialSnapshot& startSnapshot)
+    : OwnerNumbering(household) {
   for (const SavingAccountPtr& account : startSnapshot.cashAccounts) {
     for (const std::string& owner : account->ownerIds) add(owner);
   }
@@ -31,6 +35,13 @@ OwnerNumber OwnerNumbering::require(std::string_view id) const {
   const std::optional<OwnerNumber> owner = find(id);
   if (!owner) throw UnnumberedOwnerError("No number for owner " + std::string(id));
   return *owner;
+}
+
+std::vector<std::string> OwnerNumbering::idsOf(std::span<const OwnerNumber> owners) const {
+  std::vector<std::string> ids;
+  ids.reserve(owners.size());
+  for (const OwnerNumber owner : owners) ids.push_back(idOf(owner));
+  return ids;
 }
 
 void OwnerNumbering::add(const std::string& id) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,8 @@ KESTROVA_DEFINE_ERROR(UnnumberedOwnerError, StateError);
 class OwnerNumbering {
  public:
   OwnerNumbering() = default;
+  // The household's members alone: the numbers they have in every numbering of the household.
+  explicit OwnerNumbering(const std::optional<UserAccountContext>& household);
   OwnerNumbering(const std::optional<UserAccountContext>& household, const FinancialSnapshot& startSnapshot);
 
   // Numbers are 0 to size() - 1.
@@ -36,6 +39,8 @@ class OwnerNumbering {
   OwnerNumber require(std::string_view id) const;
   // The id of `owner`, which stays where it is for as long as the numbering lives.
   const std::string& idOf(OwnerNumber owner) const { return ids_[owner]; }
+  // The ids of `owners`, in their order.
+  std::vector<std::string> idsOf(std::span<const OwnerNumber> owners) const;
 
  private:
   void add(const std::string& id);
