@@ -1,6 +1,5 @@
 #include "engine/runner/setup/holding_yield_ids.h"
 
-#include "engine/runner/setup/yield_slot_kinds.h"
 #include "engine/runner/state/derived_entity_labels.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/entity_account_resolver.h"

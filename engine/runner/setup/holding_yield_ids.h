@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/runner/setup/yield_slot_kinds.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/entity_handles.h"
 #include "engine/runner/state/preview_derived_slot.h"
@@ -33,7 +34,7 @@ class HoldingYieldIds {
     std::optional<InvestmentAccountType> ownAccountType;
     bool saleGain = false;
   };
-  using Yields = std::array<Yield, 5>;
+  using Yields = std::array<Yield, yieldSlotKinds.size()>;
 
   const Yield& of(EntityHandle holding, PreviewDerivedSlot slot) const {
     return byHolding_[holding][static_cast<size_t>(slot)];
