@@ -252,7 +252,10 @@ TEST(RothConversionExecutionTest, ADepositSplitsByWeightEquallyWithoutWeightsAnd
     for (size_t i = 0; i < c.weights.size(); ++i) {
       const std::string id = "roth_stock_" + std::to_string(i);
       enterById(state.entities, id, holding(EntityType::stock, id, 0));
-      targets.push_back({.targetEntityId = id, .targetWeight = c.weights[i], .targetEntityType = EntityType::stock});
+      targets.push_back({.targetEntityId = id,
+                         .targetWeight = c.weights[i],
+                         .targetEntityType = EntityType::stock,
+                         .setUpHandle = state.entities.handles().setUpHandleOf(id)});
     }
     depositIntoRothAccount(state, conversionTime2025, targets, c.amount);
     double total = 0;

@@ -343,8 +343,7 @@ class Waterfall {
     const std::vector<std::string>& preferred = rule_.preferredCashEntityIds;
     for (size_t i = 0; i < preferred.size(); ++i) {
       if (remaining_ <= tolerance) break;
-      const std::optional<EntityHandle> held =
-          entities_.heldAt(numbers().preferredCash[i].entityIn(entities_.handles()));
+      const std::optional<EntityHandle> held = entities_.heldAt(numbers().preferredCash[i].entity);
       const std::optional<EntityHandle> handle = held ? entities_.cashHandleAt(*held) : std::nullopt;
       if (handle && sight_.sees(*handle)) deductCashEntity(*handle);
     }
@@ -458,7 +457,7 @@ class Waterfall {
         // entry before it has drawn on every target.
         const StrategyTarget target{.accountPlace = numbered.accountPlace,
                                     .entity = numbered.accountPlace == HoldingAccounts::notInTable
-                                                  ? entities_.heldAt(numbered.entityIn(entities_.handles()))
+                                                  ? entities_.heldAt(numbered.entity)
                                                   : std::nullopt};
         if (!time || !gate_.blocksRuleId(numbered, *time)) {
           add(target);

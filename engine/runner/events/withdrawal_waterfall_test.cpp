@@ -87,7 +87,7 @@ TEST(WithdrawalWaterfallTest, CashFollowsPreferenceProportionAndFloors) {
 }
 
 // The set-up's own rule finds its ids by the numbers it gave them, a rule it does not hold finds
-// them by id: both draw alike, also on ids the set-up never numbered ("loose", entered by the run),
+// them by id: both draw alike, also on the income pool, which the run enters itself,
 // on a numbered id whose entry the run removed, and on ids listed twice.
 TEST(WithdrawalWaterfallTest, TheSetUpsRuleAndACopyOfItDrawOnTheSameEntries) {
   struct Case {
@@ -95,7 +95,7 @@ TEST(WithdrawalWaterfallTest, TheSetUpsRuleAndACopyOfItDrawOnTheSameEntries) {
     std::function<void(ExpenseWithdrawalPolicy&)> configure;
     bool removeFirstCash;
     double amount;
-    double looseAfter;
+    double poolAfter;
     double firstAfter;
     double secondAfter;
   };
@@ -103,7 +103,7 @@ TEST(WithdrawalWaterfallTest, TheSetUpsRuleAndACopyOfItDrawOnTheSameEntries) {
       {"preferred cash, one of it entered by the run",
        [](ExpenseWithdrawalPolicy& p) {
          p.allowUseAllCashProportionally = false;
-         p.preferredCashEntityIds = {"loose", "second_cash"};
+         p.preferredCashEntityIds = {"income_pool", "second_cash"};
        },
        false, 1200, 0, 1000, 100},
       {"preferred cash the run removed is passed over",
@@ -136,10 +136,10 @@ TEST(WithdrawalWaterfallTest, TheSetUpsRuleAndACopyOfItDrawOnTheSameEntries) {
     ASSERT_EQ(runner->setup().numberedWithdrawalRuleFor(copy), nullptr);
     for (const WithdrawalRule* rule : {&setUpRule, &copy}) {
       RunState state = seededRunState(*runner, false);
-      enterById(state.entities, "loose", holding(EntityType::cash, "loose", 300, Frequency::monthly));
+      enterById(state.entities, "income_pool", holding(EntityType::cash, "income_pool", 300, Frequency::monthly));
       if (c.removeFirstCash) state.entities.erase(*handleById(state.entities, "first_cash"));
       deductByPolicy(*runner, state, when, c.amount, runner->setup().withdrawalPolicy(), *rule, {});
-      EXPECT_DOUBLE_EQ(valueOf(state, "loose"), c.looseAfter);
+      EXPECT_DOUBLE_EQ(valueOf(state, "income_pool"), c.poolAfter);
       if (!c.removeFirstCash) {
         EXPECT_DOUBLE_EQ(valueOf(state, "first_cash"), c.firstAfter);
       }

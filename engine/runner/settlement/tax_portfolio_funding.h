@@ -53,7 +53,7 @@ class TaxPortfolioFunding {
     bool isAccount() const { return accountPlace != WithdrawalIndex::notInTable; }
     // The entity's entry in `entities` now: a payment may take an entry out or enter one.
     std::optional<EntityHandle> entryIn(const RunEntities& entities) const {
-      if (named.id != nullptr) return entities.heldAt(named.entityIn(entities.handles()));
+      if (named.id != nullptr) return entities.heldAt(named.entity);
       return entity && entities.holds(*entity) ? entity : std::nullopt;
     }
     // Whether both draw on the same account or the same entry.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "engine/runner/settlement/tax_portfolio_funding.h"
 #include "engine/runner/setup/account_ownership.h"
+#include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/setup/retirement_withdrawal_gate.h"
 #include "engine/runner/state/holding_accounts.h"
 #include "engine/runner/state/insufficient_funds_error.h"
@@ -117,8 +119,18 @@ class TaxProcessorTest : public ::testing::Test {
   }
 
   TaxProcessorManager& manager() {
-    if (!manager_) manager_ = std::make_unique<TaxProcessorManager>(params);
+    if (!manager_) {
+      numberPolicy();
+      params.numberedWithdrawalPolicy = &*numberedPolicy_;
+      manager_ = std::make_unique<TaxProcessorManager>(params);
+    }
     return *manager_;
+  }
+
+  // Numbers the policy's ids over the entries' numbering as it stands, as a set-up numbers a
+  // plan's ids before its runs.
+  void numberPolicy() {
+    numberedPolicy_ = NumberedWithdrawalPolicy(*policy, accounts.accountTypeById, &state.entities.handles());
   }
 
   void record(RecordPeriodIncomeParams fields, const DateTime& time = DateTime::utc(2030, 6, 30)) {
@@ -144,7 +156,9 @@ class TaxProcessorTest : public ::testing::Test {
       enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - moved})));
       return moved;
     };
-    return manager().forYear(2030).handleTaxEvent(TaxEvent(kTaxTime), state, deposit, withdraw);
+    TaxProcessor& processor = manager().forYear(2030);
+    numberPolicy();
+    return processor.handleTaxEvent(TaxEvent(kTaxTime), state, deposit, withdraw);
   }
 
   AccountTables accounts;
@@ -159,6 +173,7 @@ class TaxProcessorTest : public ::testing::Test {
   std::vector<CashMove> withdrawals;
 
  private:
+  std::optional<NumberedWithdrawalPolicy> numberedPolicy_;
   std::unique_ptr<TaxProcessorManager> manager_;
 };
 

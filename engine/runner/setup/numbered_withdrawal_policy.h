@@ -18,8 +18,8 @@ namespace kestrova::engine {
 
 // An id a withdrawal rule names, numbered once: the account of that id, as its place among the keys
 // of the accounts table, and the entity, as its set-up number. A strategy token names the account
-// when there is one; a preferred cash id always names the entity. The id is the rule's own, for
-// the gate and for an entity the set-up did not number.
+// when there is one; a preferred cash id always names the entity, which an id the set-up never met
+// leaves default, holding no entry. The id is the rule's own, for the gate.
 struct NumberedWithdrawalId {
   const std::string* id = nullptr;
   size_t accountPlace = HoldingAccounts::notInTable;
@@ -28,9 +28,6 @@ struct NumberedWithdrawalId {
   bool repeats = false;
 
   bool namesAccount() const { return accountPlace != HoldingAccounts::notInTable; }
-  // The entity's number for entries numbered by `numbering`: an id numbered with no set-up, or one
-  // the set-up never met, is numbered there.
-  SetUpHandle entityIn(const EntityHandles& numbering) const { return numbering.setUpHandleOf(*id, entity); }
 };
 
 // The ids of one withdrawal rule, numbered: the tokens of a strategy by account order and the

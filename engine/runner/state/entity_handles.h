@@ -58,11 +58,6 @@ class EntityHandles {
   EntityHandle require(const std::string& id) const;
   // The number of `id` with this numbering; a default one when it has none.
   SetUpHandle setUpHandleOf(const std::string& id) const;
-  // `known` when a numbering gave it, else the number of `id` with this one: an id numbered apart
-  // from any set-up, or one the set-up never met, is looked up here.
-  SetUpHandle setUpHandleOf(const std::string& id, const SetUpHandle& known) const {
-    return known.setUp != nullptr ? known : setUpHandleOf(id);
-  }
   // The number of the very entity `entity`, when it was added.
   std::optional<EntityHandle> findEntity(const Entity* entity) const;
   // The id of `handle`, which stays where it is for as long as the numbering lives.
