@@ -407,23 +407,20 @@ class TaxPortfolioFunding::Call {
 
 TaxPortfolioFunding::TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
                                          EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate,
-                                         ShortfallCover coverShortfall, WithdrawalIndex* keptIndex,
-                                         KeptTargetLists* keptTargets, uint64_t tablesRevision,
-                                         SaleLists* keptSaleLists, const NumberedWithdrawalPolicy* numberedPolicy)
+                                         const NumberedWithdrawalPolicy& numberedPolicy, ShortfallCover coverShortfall,
+                                         WithdrawalIndex* keptIndex, KeptTargetLists* keptTargets,
+                                         uint64_t tablesRevision, SaleLists* keptSaleLists)
     : policy_(policy),
       accounts_(accounts),
       resolver_(resolver),
       gate_(gate),
-      numberedPolicy_(numberedPolicy),
+      numberedPolicy_(&numberedPolicy),
       coverShortfall_(std::move(coverShortfall)),
       keptIndex_(keptIndex),
       // Targets point into their index, so only those of a kept index outlive the funding.
       keptTargets_(keptIndex && keptTargets ? keptTargets : &ownTargets_),
       tablesRevision_(tablesRevision),
-      saleLists_(keptSaleLists ? keptSaleLists : &ownSaleLists_) {
-  if (numberedPolicy_ == nullptr)
-    numberedPolicy_ = &ownNumberedPolicy_.emplace(policy, accounts.accountTypeById, nullptr);
-}
+      saleLists_(keptSaleLists ? keptSaleLists : &ownSaleLists_) {}
 
 WithdrawalIndex& TaxPortfolioFunding::index() {
   if (keptIndex_) return *keptIndex_;

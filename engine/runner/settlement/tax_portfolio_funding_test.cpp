@@ -64,8 +64,8 @@ class TaxPortfolioFundingTest : public ::testing::Test {
   TaxPortfolioFunding makeFunding(const RetirementWithdrawalGate& withGate, WithdrawalIndex* index = nullptr,
                                   TaxPortfolioFunding::KeptTargetLists* targets = nullptr) {
     const NumberedWithdrawalPolicy& numbered =
-        numberedPolicies.emplace_back(policy, accounts.accountTypeById, &state.entities.handles());
-    return TaxPortfolioFunding(policy, accounts, resolver, withGate, {}, index, targets, 0, keptSales, &numbered);
+        numberedPolicies.emplace_back(policy, accounts.accountTypeById, state.entities.handles());
+    return TaxPortfolioFunding(policy, accounts, resolver, withGate, numbered, {}, index, targets, 0, keptSales);
   }
 
   AccountTables accounts;

@@ -72,6 +72,8 @@ class TaxProcessorTest : public ::testing::Test {
     params.withdrawalPolicy = policy;
     params.retirementGate = gate.get();
     params.tracksBasis = true;
+    numberPolicy();
+    params.numberedWithdrawalPolicy = &*numberedPolicy;
   }
 
   void holdCash(const std::string& id, double value) {
@@ -121,7 +123,6 @@ class TaxProcessorTest : public ::testing::Test {
   TaxProcessorManager& manager() {
     if (!manager_) {
       numberPolicy();
-      params.numberedWithdrawalPolicy = &*numberedPolicy_;
       manager_ = std::make_unique<TaxProcessorManager>(params);
     }
     return *manager_;
@@ -130,7 +131,7 @@ class TaxProcessorTest : public ::testing::Test {
   // Numbers the policy's ids over the entries' numbering as it stands, as a set-up numbers a
   // plan's ids before its runs.
   void numberPolicy() {
-    numberedPolicy_ = NumberedWithdrawalPolicy(*policy, accounts.accountTypeById, &state.entities.handles());
+    numberedPolicy = NumberedWithdrawalPolicy(*policy, accounts.accountTypeById, state.entities.handles());
   }
 
   void record(RecordPeriodIncomeParams fields, const DateTime& time = DateTime::utc(2030, 6, 30)) {
@@ -172,8 +173,9 @@ class TaxProcessorTest : public ::testing::Test {
   std::vector<CashMove> deposits;
   std::vector<CashMove> withdrawals;
 
+  std::optional<NumberedWithdrawalPolicy> numberedPolicy;
+
  private:
-  std::optional<NumberedWithdrawalPolicy> numberedPolicy_;
   std::unique_ptr<TaxProcessorManager> manager_;
 };
 
@@ -1422,7 +1424,8 @@ TEST_F(TaxProcessorTest, OneFundingDrawsAnewWhenTheTimeOrTheListedHoldingsChange
   EntityAccountResolver resolver({accounts.accountIdByEntityId.begin(), accounts.accountIdByEntityId.end()},
                                  {accounts.accountTypeById.begin(), accounts.accountTypeById.end()});
   WithdrawalIndex index;
-  TaxPortfolioFunding funding(*policy, accounts, resolver, *gate, {}, &index);
+  numberPolicy();
+  TaxPortfolioFunding funding(*policy, accounts, resolver, *gate, *numberedPolicy, {}, &index);
   const TaxCashWithdrawal withdraw = [this](EntityHandle entry, double amount, const std::string& label) {
     const std::string id = state.entities.id(entry);
     withdrawals.push_back({id, amount, label});

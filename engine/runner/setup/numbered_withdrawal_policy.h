@@ -39,7 +39,7 @@ struct NumberedWithdrawalRule {
   // The ids stay those of `rule`, which must outlive the answer.
   static NumberedWithdrawalRule of(const WithdrawalRuleView& rule,
                                    const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
-                                   const EntityHandles* setUp);
+                                   const EntityHandles& setUp);
 };
 
 // The rule of every expense type of one policy and its cash floors, numbered once for every run
@@ -48,7 +48,7 @@ class NumberedWithdrawalPolicy {
  public:
   NumberedWithdrawalPolicy(const ExpenseWithdrawalPolicy& policy,
                            const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
-                           const EntityHandles* setUp);
+                           const EntityHandles& setUp);
 
   const NumberedWithdrawalRule& ruleFor(ExpenseType type) const { return rules_[static_cast<size_t>(type)]; }
   const AccountCashFloors& cashFloors() const { return cashFloors_; }
