@@ -44,6 +44,10 @@ struct SetUpHandle {
 // can take an address while the numbering lives.
 class EntityHandles {
  public:
+  // A numbering that starts as `base`, which must outlive it, and keeps its numbers: a number
+  // `base` gave stands for the same id here. A fixture numbers more ids in it.
+  static EntityHandles extending(const EntityHandles& base);
+
   // Numbers `entity`'s id unless it has a number, and knows `entity` by its address.
   EntityHandle add(const EntityPtr& entity);
   // Numbers `id` unless it has a number.
@@ -69,6 +73,11 @@ class EntityHandles {
   EntityHandle dividendCashOf(EntityHandle holding) const;
   // The income cash pool's number when it has one.
   std::optional<EntityHandle> findIncomeCashPool() const { return incomeCashPool_; }
+  // Whether a number `numbering` gave stands for the same id here: it is this numbering or the
+  // one this extends.
+  bool keepsNumbersOf(const EntityHandles* numbering) const {
+    return numbering == this || (numbering != nullptr && numbering == base_);
+  }
 
  private:
   static constexpr EntityHandle noNumber = std::numeric_limits<EntityHandle>::max();
@@ -80,6 +89,7 @@ class EntityHandles {
   std::vector<EntityPtr> kept_;
   std::optional<EntityHandle> incomeCashPool_;
   std::vector<EntityHandle> dividendCashByHolding_;
+  const EntityHandles* base_ = nullptr;
 };
 
 }  // namespace kestrova::engine
