@@ -18,13 +18,8 @@ namespace {
 // Amounts within a cent of zero are not moved.
 constexpr double tolerance = 0.01;
 
-// The target's entry: by the set-up's number, or by its id for a target no set-up numbered.
-std::optional<EntityHandle> targetEntry(const RunState& state, const AutoInvestmentTarget& target) {
-  return state.entities.heldAt(state.entities.handles().setUpHandleOf(target.targetEntityId, target.setUpHandle));
-}
-
 void addToTarget(RunState& state, const AutoInvestmentTarget& target, const DateTime& time, double share) {
-  const EntityHandle handle = *targetEntry(state, target);
+  const EntityHandle handle = *state.entities.heldAt(target.setUpHandle);
   const double oldValue = state.entities.value(handle);
   const bool basic = dynCast<BasicEntity>(&state.entities.fields(handle)) != nullptr;
   const EntityType type = state.entities.fields(handle).entityType();
@@ -60,7 +55,7 @@ double investIntoTargets(RunState& state, const std::vector<AutoInvestmentTarget
 namespace {
 
 bool isPresent(const RunState& state, const AutoInvestmentTarget& target) {
-  return targetEntry(state, target).has_value();
+  return state.entities.heldAt(target.setUpHandle).has_value();
 }
 
 // The present ones of `targets`, an account's purchase targets or null, without a copy while the

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/plan/deposit_rule.h"
 #include "engine/runner/run/cash_interest.h"
 #include "engine/runner/run/derived_tax_records.h"
 #include "engine/runner/run/entity_bookkeeping.h"
@@ -155,7 +154,7 @@ void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& 
       run.holdingAccounts().withPlacesIn(state.entities, run.entityAccountResolver(), run.accounts().accountTypeById);
   const std::optional<std::string>& accountId = accounts.accountId(holding);
   if (!accountId) {
-    creditCash(run, state, instant, payout.value, DepositRule{});
+    creditCash(run, state, instant, payout.value);
     return;
   }
   const EntityHandle handle = state.entities.handles().dividendCashOf(holding);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,16 +46,17 @@ TEST(RothConversionAmountsTest, TheLargestCandidateIsTheSmallerOfCapAndSourcesIn
        .maxCandidate = 1060},
       {.name = "half a dollar", .cap = 0.5, .adjustedCap = 0.5, .maxCandidate = 0},
   };
-  const TestRun run(
-      conversionRun({alexAccount("ira", Type::traditionalIRA, 3000.50),
-                     alexAccount("k401", Type::traditional401k, 200.20), alexAccount("roth", Type::rothIRA, 1000)}));
-  const RunState state = seededRunState(*run, false);
   for (const CapCase& c : cases) {
     SCOPED_TRACE(c.name);
     RothConversionParams params = conversionParams({"ira", "k401"});
     params.startYear = 2025;
     params.inflationAdjusted = c.inflationAdjusted;
     const auto strategy = std::make_shared<const EffectiveRateRothConversion>(params, 0.2, c.cap);
+    const TestRun run(
+        conversionRun({alexAccount("ira", Type::traditionalIRA, 3000.50),
+                       alexAccount("k401", Type::traditional401k, 200.20), alexAccount("roth", Type::rothIRA, 1000)},
+                      {strategy}));
+    const RunState state = seededRunState(*run, false);
     const ValidatedRothConversion conversion = *validateRothConversion(*run, state, *strategy);
     const RothConversionCapResolution resolution = resolveRothConversionCap(
         *run, state, DateTime::utc(2027, 12, 31, 23, 59, 59, 880), c.cap, *strategy, conversion);
@@ -75,7 +78,7 @@ class EffectiveRateTest : public ::testing::Test {
 
   void useHousehold(double bankCash) {
     run_ = conversionRun({alexAccount("ira", Type::traditionalIRA, 50'000), alexAccount("roth", Type::rothIRA, 1000)},
-                         bankCash);
+                         pricedStrategies_, bankCash);
     state_ = seededRunState(*run_, false);
   }
 
@@ -93,13 +96,24 @@ class EffectiveRateTest : public ::testing::Test {
     recordTaxedWage(*run_, amount);
   }
 
+  // Decides by the plan's strategy of `targetRate` and `cap`.
   RothConversionAmountDecision decide(double targetRate, std::optional<double> cap = std::nullopt) {
-    const auto strategy =
-        std::make_shared<const EffectiveRateRothConversion>(conversionParams({"ira"}), targetRate, cap);
-    const ValidatedRothConversion conversion = *validateRothConversion(*run_, state_, *strategy);
-    return computeRothConversionAmount(*run_, state_, conversionTime2025, *strategy, conversion);
+    const auto priced = std::ranges::find_if(pricedStrategies_, [&](const RothConversionStrategyPtr& strategy) {
+      const auto& effectiveRate = static_cast<const EffectiveRateRothConversion&>(*strategy);
+      return effectiveRate.targetEffectiveRate == targetRate && effectiveRate.maxAnnualConversion == cap;
+    });
+    if (priced == pricedStrategies_.end()) throw std::logic_error("no strategy of this rate and cap is priced");
+    const ValidatedRothConversion conversion = *validateRothConversion(*run_, state_, **priced);
+    return computeRothConversionAmount(*run_, state_, conversionTime2025, **priced, conversion);
   }
 
+  static RothConversionStrategyPtr effectiveRate(double targetRate, std::optional<double> cap = std::nullopt) {
+    return std::make_shared<const EffectiveRateRothConversion>(conversionParams({"ira"}), targetRate, cap);
+  }
+
+  // Every target rate and cap the tests price, in the run's plan, whose set-up routes them.
+  const std::vector<RothConversionStrategyPtr> pricedStrategies_{effectiveRate(0.09), effectiveRate(0.09, 20'000.99),
+                                                                 effectiveRate(0.05), effectiveRate(0.2)};
   TestRun run_;
   RunState state_;
 };
@@ -189,12 +203,14 @@ TEST(RothConversionAmountsTest, CandidatesReportNoInterestOfTheCashTheyDrawButTh
                                       50'000, {"alex"}),
                          alexAccount("roth", Type::rothIRA, 1000)}});
   const Json sections{{"assumptions", constantAssumptions(0.03, 0.06, 0.03)}};
+  const auto strategy = std::make_shared<const EffectiveRateRothConversion>(conversionParams({"ira"}), 0.2);
   const TestRun run(std::make_unique<FinancialPlanRunner>(
-      planOf(2025, 2034, sections), start, PlanExecutionPrecision{}, std::nullopt,
+      planOf(2025, 2034, sections)
+          .copyWith({.rothConversionStrategies = std::vector<RothConversionStrategyPtr>{strategy}}),
+      start, PlanExecutionPrecision{}, std::nullopt,
       UserAccountContext{.users = {{.id = "alex", .birthYear = 1990}}, .primaryUserId = "alex", .countryCode = "CA"}));
   RunState state = seededRunState(*run, false);
   setLastValuedOf(state.entities, "ira_cash_0", testRunStart);
-  const auto strategy = std::make_shared<const EffectiveRateRothConversion>(conversionParams({"ira"}), 0.2);
   const ValidatedRothConversion conversion = *validateRothConversion(*run, state, *strategy);
 
   const RothConversionAmountDecision decision =
@@ -224,12 +240,12 @@ TEST_F(EffectiveRateTest, AYearWhoseTaxCannotBePaidWithoutAConversionEndsTheRun)
 }
 
 TEST(RothConversionAmountsTest, AStrategyOutsideItsYearsConvertsNothing) {
-  const TestRun run(
-      conversionRun({alexAccount("ira", Type::traditionalIRA, 5000), alexAccount("roth", Type::rothIRA, 1000)}));
-  RunState state = seededRunState(*run, false);
   RothConversionParams params = conversionParams({"ira"});
   params.endYear = 2024;
   const auto strategy = scheduled(params, {{2025, 1000}});
+  const TestRun run(conversionRun(
+      {alexAccount("ira", Type::traditionalIRA, 5000), alexAccount("roth", Type::rothIRA, 1000)}, {strategy}));
+  RunState state = seededRunState(*run, false);
   const ValidatedRothConversion conversion = *validateRothConversion(*run, state, *strategy);
   EXPECT_DOUBLE_EQ(computeRothConversionAmount(*run, state, conversionTime2025, *strategy, conversion).amount, 0);
 }

@@ -7,6 +7,7 @@
 #include "engine/runner/events/roth_conversion_amounts.h"
 #include "engine/runner/run/run_context.h"
 #include "engine/runner/setup/roth_conversion_route.h"
+#include "engine/runner/setup/unrouted_rule_error.h"
 
 namespace kestrova::engine {
 namespace {
@@ -48,15 +49,14 @@ void handleRothConversionEvent(RunContext& run, RunState& state, const RothConve
 
 std::optional<ValidatedRothConversion> validateRothConversion(RunContext& run, const RunState& state,
                                                               const RothConversionStrategy& strategy) {
-  // The plan's own strategies were routed by the set-up; any other is routed by its ids here.
-  std::optional<RothConversionRoute> routedHere;
-  const RothConversionRoute* planned = run.setup().rothConversionRouteFor(strategy);
-  const RothConversionRoute& route =
-      planned != nullptr ? *planned : routedHere.emplace(routeRothConversion(strategy, run.accounts()));
-  if (!route.converts()) return std::nullopt;
+  const RothConversionRoute* route = run.setup().rothConversionRouteFor(strategy);
+  if (route == nullptr) {
+    throw UnroutedRuleError("The run's set-up did not route the Roth conversion strategy " + strategy.strategyId);
+  }
+  if (!route->converts()) return std::nullopt;
   ValidatedRothConversion conversion{
-      .sourceAccounts = route.sourceAccounts,
-      .rothTargets = presentTargets(state, run.setup().autoInvestmentTargetsAt(route.destinationPlace)),
+      .sourceAccounts = route->sourceAccounts,
+      .rothTargets = presentTargets(state, run.setup().autoInvestmentTargetsAt(route->destinationPlace)),
   };
   if (conversion.rothTargets.empty()) return std::nullopt;
   return conversion;

@@ -26,9 +26,10 @@ std::vector<InvestmentAccountPtr> twoIrasAndARoth() {
           alexAccount("roth401k", Type::roth401k, 500)};
 }
 
-void convert(const TestRun& run, RunState& state,
-             std::vector<std::shared_ptr<const RothConversionStrategy>> strategies) {
-  handleRothConversionEvent(*run, state, RothConversionEvent(conversionTime2025, std::move(strategies)));
+// The year's conversion by the strategies of the run's plan.
+void convert(const TestRun& run, RunState& state) {
+  handleRothConversionEvent(*run, state,
+                            RothConversionEvent(conversionTime2025, run.setup().plan().rothConversionStrategies));
 }
 
 std::vector<TaxableRecord> conversionRecords(const TestRun& run) {
@@ -58,11 +59,11 @@ TEST(RothConversionExecutionTest, ValidationAcceptsPreTaxSourcesIntoARothIraAndR
       {.name = "a Roth 401(k) destination", .sources = {"ira"}, .destination = "roth401k"},
       {.name = "a missing destination", .sources = {"ira"}, .destination = "gone"},
   };
-  const TestRun run(conversionRun(twoIrasAndARoth()));
-  const RunState state = seededRunState(*run, false);
   for (const ValidationCase& c : cases) {
     SCOPED_TRACE(c.name);
     const auto strategy = scheduled(conversionParams(c.sources, c.destination), {});
+    const TestRun run(conversionRun(twoIrasAndARoth(), {strategy}));
+    const RunState state = seededRunState(*run, false);
     const std::optional<ValidatedRothConversion> validated = validateRothConversion(*run, state, *strategy);
     ASSERT_EQ(validated.has_value(), !c.validSources.empty());
     if (!validated) continue;
@@ -76,9 +77,9 @@ TEST(RothConversionExecutionTest, ValidationAcceptsPreTaxSourcesIntoARothIraAndR
 }
 
 TEST(RothConversionExecutionTest, ValidationKeepsOnlyTheTargetsTheRunStillHoldsAndRejectsADestinationWithNone) {
-  const TestRun run(conversionRun(twoIrasAndARoth()));
-  RunState state = seededRunState(*run, false);
   const auto strategy = scheduled(conversionParams({"ira"}), {});
+  const TestRun run(conversionRun(twoIrasAndARoth(), {strategy}));
+  RunState state = seededRunState(*run, false);
   eraseEntry(state.entities, "roth_stock_0");
   const std::optional<ValidatedRothConversion> validated = validateRothConversion(*run, state, *strategy);
   ASSERT_TRUE(validated.has_value());
@@ -92,9 +93,9 @@ TEST(RothConversionExecutionTest, ValidationKeepsOnlyTheTargetsTheRunStillHoldsA
 TEST(RothConversionExecutionTest, SourcesAreDrainedInOrderAndTheTotalLandsInTheRothByItsWeights) {
   // 3,000 from the IRA, the last 1,000 from the 401(k); the Roth's holdings of 750 and 250 weigh
   // 3 to 1, so they receive 3,000 and 1,000.
-  const TestRun run(conversionRun(twoIrasAndARoth()));
+  const TestRun run(conversionRun(twoIrasAndARoth(), {scheduled(conversionParams({"ira", "k401"}), {{2025, 4000}})}));
   RunState state = seededRunState(*run, false);
-  convert(run, state, {scheduled(conversionParams({"ira", "k401"}), {{2025, 4000}})});
+  convert(run, state);
 
   EXPECT_NEAR(valueOf(state, "ira_stock_0"), 0, 1e-9);
   EXPECT_NEAR(valueOf(state, "k401_stock_0"), 1000, 1e-9);
@@ -108,9 +109,9 @@ TEST(RothConversionExecutionTest, SourcesAreDrainedInOrderAndTheTotalLandsInTheR
 
 TEST(RothConversionExecutionTest, EachDrawIsTaxableConversionIncomeWithoutThePenaltyMarkAndCountsNotTowardTheMinimum) {
   // Alex is 35: an expense could not touch these accounts, a conversion can.
-  const TestRun run(conversionRun(twoIrasAndARoth()));
+  const TestRun run(conversionRun(twoIrasAndARoth(), {scheduled(conversionParams({"ira", "k401"}), {{2025, 4000}})}));
   RunState state = seededRunState(*run, false);
-  convert(run, state, {scheduled(conversionParams({"ira", "k401"}), {{2025, 4000}})});
+  convert(run, state);
 
   // The year's records merge both draws into one taxable income.
   const std::vector<TaxableRecord> records = conversionRecords(run);
@@ -206,9 +207,10 @@ TEST(RothConversionExecutionTest, OnlyTheFirstStrategyActiveInTheYearActsAndAFai
     SCOPED_TRACE(c.name);
     const TestRun run(
         conversionRun({alexAccount("ira", Type::traditionalIRA, 3000), alexAccount("k401", Type::traditional401k, 2000),
-                       alexAccount("roth", Type::rothIRA, 1000)}));
+                       alexAccount("roth", Type::rothIRA, 1000)},
+                      c.strategies));
     RunState state = seededRunState(*run, false);
-    convert(run, state, c.strategies);
+    convert(run, state);
     EXPECT_NEAR(valueOf(state, "ira_stock_0"), 3000 - c.converted, 1e-9);
     EXPECT_NEAR(valueOf(state, "roth_stock_0"), 1000 + c.converted, 1e-9);
   }
@@ -219,14 +221,14 @@ TEST(RothConversionExecutionTest, AScheduledAmountGrowsWithInflationFromTheStart
   const DateTime time2027 = DateTime::utc(2027, 12, 31, 23, 59, 59, 880);
   for (const bool inflationAdjusted : {true, false}) {
     SCOPED_TRACE(inflationAdjusted);
-    const TestRun run(
-        conversionRun({alexAccount("ira", Type::traditionalIRA, 50'000), alexAccount("roth", Type::rothIRA, 1000)}));
-    RunState state = seededRunState(*run, false);
     RothConversionParams params = conversionParams({"ira"});
     params.startYear = 2025;
     params.inflationAdjusted = inflationAdjusted;
-    handleRothConversionEvent(*run, state,
-                              RothConversionEvent(time2027, {scheduled(std::move(params), {{2027, 10'000}})}));
+    const TestRun run(
+        conversionRun({alexAccount("ira", Type::traditionalIRA, 50'000), alexAccount("roth", Type::rothIRA, 1000)},
+                      {scheduled(std::move(params), {{2027, 10'000}})}));
+    RunState state = seededRunState(*run, false);
+    handleRothConversionEvent(*run, state, RothConversionEvent(time2027, run.setup().plan().rothConversionStrategies));
     EXPECT_NEAR(valueOf(state, "roth_stock_0") - 1000, inflationAdjusted ? 10'609 : 10'000, 1e-6);
   }
 }
@@ -252,7 +254,10 @@ TEST(RothConversionExecutionTest, ADepositSplitsByWeightEquallyWithoutWeightsAnd
     for (size_t i = 0; i < c.weights.size(); ++i) {
       const std::string id = "roth_stock_" + std::to_string(i);
       enterById(state.entities, id, holding(EntityType::stock, id, 0));
-      targets.push_back({.targetEntityId = id, .targetWeight = c.weights[i], .targetEntityType = EntityType::stock});
+      targets.push_back({.targetEntityId = id,
+                         .targetWeight = c.weights[i],
+                         .targetEntityType = EntityType::stock,
+                         .setUpHandle = state.entities.handles().setUpHandleOf(id)});
     }
     depositIntoRothAccount(state, conversionTime2025, targets, c.amount);
     double total = 0;

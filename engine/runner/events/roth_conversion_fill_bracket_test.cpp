@@ -31,10 +31,11 @@ struct FillCase {
 
 class FillBracketTest : public ::testing::Test {
  protected:
-  TestRun runFor(const FillCase& c) const {
+  // A run whose plan converts by `fill`.
+  TestRun runFor(const FillCase& c, const RothConversionStrategyPtr& fill) const {
     // The Roth holds bonds only, so that a tax payment, which sells stock first, draws on the IRA.
     return conversionRun(
-        {alexAccount("ira", Type::traditionalIRA, 50'000), alexAccount("roth", Type::rothIRA, 1000, 1)},
+        {alexAccount("ira", Type::traditionalIRA, 50'000), alexAccount("roth", Type::rothIRA, 1000, 1)}, {fill},
         c.taxFromTheIra ? 0 : 100'000, packs_.path(), c.taxFromTheIra ? 1950 : 1990);
   }
 
@@ -57,10 +58,10 @@ TEST_F(FillBracketTest, ConvertsUpToTheTopOfTheTargetBracket) {
   };
   for (const FillCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TestRun run = runFor(c);
+    const auto fill = strategy(c);
+    const TestRun run = runFor(c, fill);
     RunState state = seededRunState(*run, false);
     recordTaxedWage(*run, c.wage);
-    const auto fill = strategy(c);
     const RothConversionAmountDecision decision = computeRothConversionAmount(
         *run, state, conversionTime2025, *fill, *validateRothConversion(*run, state, *fill));
     // Whole dollars may stop a dollar or two short of the ceiling.
@@ -71,10 +72,11 @@ TEST_F(FillBracketTest, ConvertsUpToTheTopOfTheTargetBracket) {
 
 TEST_F(FillBracketTest, AfterTheConversionTheYearsTaxableOrdinaryIncomeSitsJustBelowTheCeiling) {
   const FillCase c{.name = "tax from the IRA", .taxFromTheIra = true, .amount = 18'000};
-  const TestRun run = runFor(c);
+  const auto fill = strategy(c);
+  const TestRun run = runFor(c, fill);
   RunState state = seededRunState(*run, false);
   recordTaxedWage(*run, c.wage);
-  handleRothConversionEvent(*run, state, RothConversionEvent(conversionTime2025, {strategy(c)}));
+  handleRothConversionEvent(*run, state, RothConversionEvent(conversionTime2025, {fill}));
 
   const TaxSettlementPreview settlement =
       run->taxProcessorManager().forYear(2025).previewSettlement(state, conversionTime2025, false);
@@ -88,10 +90,10 @@ TEST_F(FillBracketTest, AfterTheConversionTheYearsTaxableOrdinaryIncomeSitsJustB
 TEST_F(FillBracketTest, ACapUnderADollarConvertsNothingAndPricesNoCandidate) {
   // Room of 25,000 in the bracket, but the cap floors to 0 whole dollars.
   const FillCase c{.name = "", .cap = 0.99, .amount = 0};
-  const TestRun run = runFor(c);
+  const auto fill = strategy(c);
+  const TestRun run = runFor(c, fill);
   RunState state = seededRunState(*run, false);
   recordTaxedWage(*run, c.wage);
-  const auto fill = strategy(c);
   const RothConversionAmountDecision decision =
       computeRothConversionAmount(*run, state, conversionTime2025, *fill, *validateRothConversion(*run, state, *fill));
   EXPECT_DOUBLE_EQ(decision.amount, 0);
@@ -103,7 +105,7 @@ TEST_F(FillBracketTest, ConvertsNothingWithoutTheUnitedStatesCalculatorOrTheYear
   const auto fill = strategy(c);
   {
     SCOPED_TRACE("no record of the year yet");
-    const TestRun run = runFor(c);
+    const TestRun run = runFor(c, fill);
     RunState state = seededRunState(*run, false);
     EXPECT_DOUBLE_EQ(
         computeRothConversionAmount(*run, state, conversionTime2025, *fill, *validateRothConversion(*run, state, *fill))
@@ -112,8 +114,8 @@ TEST_F(FillBracketTest, ConvertsNothingWithoutTheUnitedStatesCalculatorOrTheYear
   }
   {
     SCOPED_TRACE("the flat calculator");
-    const TestRun run(
-        conversionRun({alexAccount("ira", Type::traditionalIRA, 50'000), alexAccount("roth", Type::rothIRA, 1000)}));
+    const TestRun run(conversionRun(
+        {alexAccount("ira", Type::traditionalIRA, 50'000), alexAccount("roth", Type::rothIRA, 1000)}, {fill}));
     RunState state = seededRunState(*run, false);
     recordTaxedWage(*run, c.wage);
     EXPECT_DOUBLE_EQ(

@@ -24,6 +24,7 @@
 #include "engine/runner/setup/financial_plan_runner.h"
 #include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/setup/retirement_withdrawal_gate.h"
+#include "engine/runner/setup/unrouted_rule_error.h"
 #include "engine/runner/state/account_type_treatment.h"
 #include "engine/runner/state/basic_entity_of_type.h"
 #include "engine/runner/state/cash_availability.h"
@@ -289,21 +290,20 @@ class Waterfall {
  private:
   bool gateBypassed() const { return options_.bypassRetirementAgeGate; }
   // The floor of the account of the cash entry under `handle`, by the account's number in the
-  // set-up's floors of its own policy; floors of another policy are made for the question. Out of
-  // line: plans seldom name cash floors.
+  // set-up's floors of its policy, the only one with floors a run draws by. Out of line: plans
+  // seldom name cash floors.
   [[gnu::noinline]] double accountFloor(EntityHandle handle) const {
     const FinancialPlanRunner& setup = run_.setup();
-    const size_t place = accounts_.accountPlace(handle);
-    if (&policy_ == &setup.withdrawalPolicy()) return setup.numberedWithdrawalPolicy().cashFloors().at(place);
-    return AccountCashFloors(policy_.minimumCashByAccountId, run_.accounts().accountTypeById).at(place);
+    if (&policy_ != &setup.withdrawalPolicy()) {
+      throw UnroutedRuleError("The run's set-up did not number the cash floors of the withdrawal policy");
+    }
+    return setup.numberedWithdrawalPolicy().cashFloors().at(accounts_.accountPlace(handle));
   }
-  // Most withdrawals name no id of their rule, so its numbers are found only when one does.
+  // Most withdrawals name no id of their rule, so its numbers are found only when one does: the
+  // set-up numbered every rule a run draws by that names one.
   const NumberedWithdrawalRule& numbers() {
     if (numbers_ == nullptr) numbers_ = run_.setup().numberedWithdrawalRuleFor(rule_);
-    if (numbers_ == nullptr) {
-      numbers_ = &madeNumbers_.emplace(NumberedWithdrawalRule::of(
-          WithdrawalRuleView::of(rule_), run_.accounts().accountTypeById, run_.setup().entityHandles().get()));
-    }
+    if (numbers_ == nullptr) throw UnroutedRuleError("The run's set-up did not number the withdrawal rule");
     return *numbers_;
   }
   bool isAllowed(EntityHandle handle) const {
@@ -343,8 +343,7 @@ class Waterfall {
     const std::vector<std::string>& preferred = rule_.preferredCashEntityIds;
     for (size_t i = 0; i < preferred.size(); ++i) {
       if (remaining_ <= tolerance) break;
-      const std::optional<EntityHandle> held =
-          entities_.heldAt(numbers().preferredCash[i].entityIn(entities_.handles()));
+      const std::optional<EntityHandle> held = entities_.heldAt(numbers().preferredCash[i].entity);
       const std::optional<EntityHandle> handle = held ? entities_.cashHandleAt(*held) : std::nullopt;
       if (handle && sight_.sees(*handle)) deductCashEntity(*handle);
     }
@@ -458,7 +457,7 @@ class Waterfall {
         // entry before it has drawn on every target.
         const StrategyTarget target{.accountPlace = numbered.accountPlace,
                                     .entity = numbered.accountPlace == HoldingAccounts::notInTable
-                                                  ? entities_.heldAt(numbered.entityIn(entities_.handles()))
+                                                  ? entities_.heldAt(numbered.entity)
                                                   : std::nullopt};
         if (!time || !gate_.blocksRuleId(numbered, *time)) {
           add(target);
@@ -670,9 +669,8 @@ class Waterfall {
   const DateTime& time_;
   const ExpenseWithdrawalPolicy& policy_;
   const WithdrawalRule& rule_;
-  // The numbers of the rule's ids once asked for: the set-up's, or made for a rule it does not hold.
+  // The set-up's numbers of the rule's ids once asked for.
   const NumberedWithdrawalRule* numbers_ = nullptr;
-  std::optional<NumberedWithdrawalRule> madeNumbers_;
   const WithdrawalOptions& options_;
   const RetirementWithdrawalGate& gate_;
   RunEntities& entities_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/runner/loop/withdrawal_test_support.h"
+#include "engine/runner/setup/unrouted_rule_error.h"
 #include "engine/runner/state/holding_accounts.h"
 #include "engine/runner/state/insufficient_funds_error.h"
 #include "engine/runner/state/run_entities_test_support.h"
@@ -31,7 +32,7 @@ std::optional<std::string> withdraw(RunContext& runner, RunState& state, double 
                                     BucketAmounts* accumulator = nullptr) {
   const ExpenseWithdrawalPolicy& policy = runner.setup().withdrawalPolicy();
   try {
-    deductByPolicy(runner, state, when, amount, policy, policy.ruleFor(ExpenseType::livingExpense),
+    deductByPolicy(runner, state, when, amount, policy, runner.setup().withdrawalRuleFor(ExpenseType::livingExpense),
                    {.withdrawalAccumulator = accumulator});
   } catch (const InsufficientFundsError& error) {
     return std::string(error.what());
@@ -86,16 +87,16 @@ TEST(WithdrawalWaterfallTest, CashFollowsPreferenceProportionAndFloors) {
   }
 }
 
-// The set-up's own rule finds its ids by the numbers it gave them, a rule it does not hold finds
-// them by id: both draw alike, also on ids the set-up never numbered ("loose", entered by the run),
-// on a numbered id whose entry the run removed, and on ids listed twice.
-TEST(WithdrawalWaterfallTest, TheSetUpsRuleAndACopyOfItDrawOnTheSameEntries) {
+// The set-up's own rule finds its ids by the numbers it gave them: it draws on the income pool,
+// which the run enters itself, passes over a numbered id whose entry the run removed, and draws
+// once on ids listed twice. A copy of the rule, which the set-up did not number, is refused.
+TEST(WithdrawalWaterfallTest, TheSetUpsRuleDrawsByItsNumbersAndACopyOfItIsRefused) {
   struct Case {
     const char* name;
     std::function<void(ExpenseWithdrawalPolicy&)> configure;
     bool removeFirstCash;
     double amount;
-    double looseAfter;
+    double poolAfter;
     double firstAfter;
     double secondAfter;
   };
@@ -103,7 +104,7 @@ TEST(WithdrawalWaterfallTest, TheSetUpsRuleAndACopyOfItDrawOnTheSameEntries) {
       {"preferred cash, one of it entered by the run",
        [](ExpenseWithdrawalPolicy& p) {
          p.allowUseAllCashProportionally = false;
-         p.preferredCashEntityIds = {"loose", "second_cash"};
+         p.preferredCashEntityIds = {"income_pool", "second_cash"};
        },
        false, 1200, 0, 1000, 100},
       {"preferred cash the run removed is passed over",
@@ -134,17 +135,23 @@ TEST(WithdrawalWaterfallTest, TheSetUpsRuleAndACopyOfItDrawOnTheSameEntries) {
     const WithdrawalRule copy = setUpRule;
     ASSERT_NE(runner->setup().numberedWithdrawalRuleFor(setUpRule), nullptr);
     ASSERT_EQ(runner->setup().numberedWithdrawalRuleFor(copy), nullptr);
-    for (const WithdrawalRule* rule : {&setUpRule, &copy}) {
+    const auto seeded = [&] {
       RunState state = seededRunState(*runner, false);
-      enterById(state.entities, "loose", holding(EntityType::cash, "loose", 300, Frequency::monthly));
+      enterById(state.entities, "income_pool", holding(EntityType::cash, "income_pool", 300, Frequency::monthly));
       if (c.removeFirstCash) state.entities.erase(*handleById(state.entities, "first_cash"));
-      deductByPolicy(*runner, state, when, c.amount, runner->setup().withdrawalPolicy(), *rule, {});
-      EXPECT_DOUBLE_EQ(valueOf(state, "loose"), c.looseAfter);
-      if (!c.removeFirstCash) {
-        EXPECT_DOUBLE_EQ(valueOf(state, "first_cash"), c.firstAfter);
-      }
-      EXPECT_DOUBLE_EQ(valueOf(state, "second_cash"), c.secondAfter);
+      return state;
+    };
+    RunState state = seeded();
+    deductByPolicy(*runner, state, when, c.amount, runner->setup().withdrawalPolicy(), setUpRule, {});
+    EXPECT_DOUBLE_EQ(valueOf(state, "income_pool"), c.poolAfter);
+    if (!c.removeFirstCash) {
+      EXPECT_DOUBLE_EQ(valueOf(state, "first_cash"), c.firstAfter);
     }
+    EXPECT_DOUBLE_EQ(valueOf(state, "second_cash"), c.secondAfter);
+
+    RunState copysState = seeded();
+    EXPECT_THROW(deductByPolicy(*runner, copysState, when, c.amount, runner->setup().withdrawalPolicy(), copy, {}),
+                 UnroutedRuleError);
   }
 }
 

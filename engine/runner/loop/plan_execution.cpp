@@ -31,6 +31,7 @@
 #include "engine/runner/setup/auto_investment_contexts.h"
 #include "engine/runner/setup/financial_calculator.h"
 #include "engine/runner/setup/financial_plan_runner.h"
+#include "engine/runner/setup/unrouted_rule_error.h"
 #include "engine/runner/state/accrual_span.h"
 #include "engine/runner/state/basic_entity_of_type.h"
 #include "engine/runner/state/finite_run_figures.h"
@@ -383,9 +384,9 @@ void PlanExecution::processAutoInvestment(const AutoInvestmentEvent& event) {
 }
 
 AutoInvestmentContext* PlanExecution::autoInvestmentContextOf(const AutoInvestment& rule) {
-  // The plan's own rules carry their context's place from the set-up; any other is found by id.
+  // The set-up found the place of each of its rules' contexts.
   const AutoInvestmentRoute* route = runner_.autoInvestmentRouteFor(rule);
-  if (route == nullptr) return autoInvestmentContexts_.find(rule.id);
+  if (route == nullptr) throw UnroutedRuleError("The run's set-up did not route the automatic investment " + rule.id);
   if (!route->contextPlace) return nullptr;
   return &(autoInvestmentContexts_.begin() + static_cast<std::ptrdiff_t>(*route->contextPlace))->second;
 }

@@ -18,11 +18,13 @@ namespace kestrova::engine::testing {
 // The year's conversion event, just before its tax event.
 inline const DateTime conversionTime2025 = DateTime::utc(2025, 12, 31, 23, 59, 59, 880);
 
-// A run from 2025 with 3 % inflation and cash that earns nothing. Alex, the only member, is 35
-// unless born earlier: the early-withdrawal gate keeps the retirement accounts closed to
+// A run from 2025 with 3 % inflation and cash that earns nothing, whose plan holds `strategies`,
+// which its set-up routes: a run converts by its plan's strategies only. Alex, the only member, is
+// 35 unless born earlier: the early-withdrawal gate keeps the retirement accounts closed to
 // expenses and tax payments. Alex lives in Canada, taxed by the flat 10 % calculator, or, with
 // `usPackFolder`, in the United States under that folder's packs.
-inline TestRun conversionRun(std::vector<InvestmentAccountPtr> accounts, double bankCash = 100'000,
+inline TestRun conversionRun(std::vector<InvestmentAccountPtr> accounts,
+                             std::vector<RothConversionStrategyPtr> strategies = {}, double bankCash = 100'000,
                              std::optional<std::string> usPackFolder = std::nullopt, int64_t birthYear = 1990) {
   const CurrentFinancialState state =
       CurrentFinancialState::empty(testRunStart)
@@ -31,8 +33,9 @@ inline TestRun conversionRun(std::vector<InvestmentAccountPtr> accounts, double 
   UserAccountContext household{.users = {{.id = "alex", .birthYear = birthYear}},
                                .primaryUserId = "alex",
                                .countryCode = usPackFolder ? "USA" : "CA"};
-  return TestRun(std::make_unique<FinancialPlanRunner>(planOf(2025, 2034), state, PlanExecutionPrecision{},
-                                                       std::move(usPackFolder), std::move(household)));
+  const FinancialPlan plan = planOf(2025, 2034).copyWith({.rothConversionStrategies = std::move(strategies)});
+  return TestRun(std::make_unique<FinancialPlanRunner>(plan, state, PlanExecutionPrecision{}, std::move(usPackFolder),
+                                                       std::move(household)));
 }
 
 // Holdings "<id>_stock_0" and "<id>_bond_1" (for a non-zero bond share).

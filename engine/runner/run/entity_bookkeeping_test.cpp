@@ -90,10 +90,10 @@ TEST_F(EntityBookkeepingTest, TotalCashCountsSnapshotThenRuntimeCashOnce) {
   EXPECT_DOUBLE_EQ(totalCashValue(*runner_, state_), -30 + 250 + 40);
 }
 
-// Entries numbered apart from the set-up tell the snapshot's cash by id alone, whatever numbers
-// their runtime cash holdings take.
+// Entries numbered apart from the set-up, in a numbering that extends the set-up's, tell the
+// snapshot's cash by id alone, whatever numbers their runtime cash holdings take.
 TEST_F(EntityBookkeepingTest, TotalCashCountsEachRuntimeHoldingOfEntriesNumberedApart) {
-  RunState apart;
+  RunState apart{.entities = RunEntities(*runner_.setup().entityHandles())};
   enterById(apart.entities, "bank_cash", holding(EntityType::cash, "bank_cash", 100));
   insertId(runner_->runtimeCash(), apart.entities, "bank_cash");
   for (int number = 0; number < 12; ++number) {

@@ -60,18 +60,14 @@ void depositProportionally(RunContext& run, RunState& state, const std::vector<E
   depositInto(run, state, targets[last], time, amount - shared);
 }
 
-// creditCash, with `preferredCash` numbering the rule's preferred ids, or fewer: the others, and
-// those the set-up never met, are numbered now, in the entries' numbering.
-void creditCashByRule(RunContext& run, RunState& state, const DateTime& time, double amount, const DepositRule& rule,
+// creditCash, into the first of `preferredCash` the run holds as cash unless `split`: a rule's
+// preferred ids as the set-up numbered them.
+void creditCashByRule(RunContext& run, RunState& state, const DateTime& time, double amount, bool split,
                       std::span<const SetUpHandle> preferredCash) {
   if (amount <= 0) return;
-  if (!rule.allowSplitProportionally) {
-    const std::vector<std::string>& preferred = rule.preferredCashEntityIds;
-    for (size_t i = 0; i < preferred.size(); ++i) {
-      const SetUpHandle known = i < preferredCash.size() && preferredCash[i].setUp != nullptr
-                                    ? preferredCash[i]
-                                    : state.entities.handles().setUpHandleOf(preferred[i]);
-      const std::optional<EntityHandle> held = state.entities.heldAt(known);
+  if (!split) {
+    for (const SetUpHandle& preferred : preferredCash) {
+      const std::optional<EntityHandle> held = state.entities.heldAt(preferred);
       if (const std::optional<EntityHandle> handle = held ? state.entities.cashHandleAt(*held) : std::nullopt) {
         return depositInto(run, state, *handle, time, amount);
       }
@@ -79,7 +75,7 @@ void creditCashByRule(RunContext& run, RunState& state, const DateTime& time, do
   }
   const std::vector<EntityHandle> targets = depositableCash(state.entities, run.entityAccountResolver());
   if (targets.empty()) return openIncomeCashPool(run, state, time, amount);
-  if (rule.allowSplitProportionally) return depositProportionally(run, state, targets, time, amount);
+  if (split) return depositProportionally(run, state, targets, time, amount);
   depositInto(run, state, targets.front(), time, amount);
 }
 
@@ -146,12 +142,12 @@ double handleIncomeEvent(RunContext& run, RunState& state, const CheckPointEvent
   return net;
 }
 
-void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount, const DepositRule& rule) {
-  creditCashByRule(run, state, time, amount, rule, {});
+void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount) {
+  creditCashByRule(run, state, time, amount, false, {});
 }
 
 void creditCash(RunContext& run, RunState& state, const DateTime& time, double amount, IncomeType type) {
-  creditCashByRule(run, state, time, amount, run.setup().depositRuleFor(type),
+  creditCashByRule(run, state, time, amount, run.setup().depositRuleFor(type).allowSplitProportionally,
                    run.setup().preferredCashHandlesFor(type));
 }
 

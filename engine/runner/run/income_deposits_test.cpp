@@ -187,8 +187,9 @@ TEST_F(IncomeDepositsTest, PreferredCashWinsWhileItExists) {
   for (const auto& c : cases) {
     state_ = RunState{};
     start({account("brokerage", 100, InvestmentAccountType::taxableInvestment), account("checking", 100),
-           account("roth", 100, InvestmentAccountType::rothIRA)});
-    creditCash(*runner_, state_, incomeTime(2025, 1, 31), 50, {.preferredCashEntityIds = c.preferred});
+           account("roth", 100, InvestmentAccountType::rothIRA)},
+          {.preferredCashEntityIds = c.preferred});
+    creditCash(*runner_, state_, incomeTime(2025, 1, 31), 50, IncomeType::customIncome);
     for (const char* id : {"brokerage_cash", "checking_cash", "roth_cash"}) {
       EXPECT_DOUBLE_EQ(value(id), id == std::string(c.receiver) ? 150 : 100) << c.label << " " << id;
     }
@@ -197,7 +198,7 @@ TEST_F(IncomeDepositsTest, PreferredCashWinsWhileItExists) {
 
 // The plan's own rule finds its preferred cash by the set-up's numbers, and a number stands only
 // for what the run holds under it now: cash the run removed or replaced is passed over, and cash
-// the set-up never numbered is still found by its id.
+// the run opened itself is found once it is open.
 TEST_F(IncomeDepositsTest, ThePlansPreferredCashIsTheCashTheRunHoldsNow) {
   const struct {
     const char* label;
@@ -213,7 +214,7 @@ TEST_F(IncomeDepositsTest, ThePlansPreferredCashIsTheCashTheRunHoldsNow) {
        nullptr,
        "roth_cash",
        "brokerage_cash"},
-      {"cash the run entered itself", {"later_cash", "roth_cash"}, nullptr, nullptr, "later_cash"},
+      {"cash the run opened itself", {"income_pool", "roth_cash"}, nullptr, nullptr, "income_pool"},
   };
   for (const auto& c : cases) {
     IncomeDepositPolicy policy;
@@ -221,13 +222,8 @@ TEST_F(IncomeDepositsTest, ThePlansPreferredCashIsTheCashTheRunHoldsNow) {
     start({account("brokerage", 100, InvestmentAccountType::taxableInvestment), account("checking", 100),
            account("roth", 100, InvestmentAccountType::rothIRA)},
           std::move(policy));
-    // Numbered as the set-up numbers, with a cash of its own.
-    state_ = RunState{.entities = RunEntities(*runner_.setup().entityHandles())};
-    for (const EntityPtr& entity : collectSnapshotEntities(runner_.setup().startSnapshot())) {
-      enterById(state_.entities, entity->id, entity);
-    }
-    enterById(state_.entities, "later_cash",
-              std::make_shared<BasicEntity>(BasicEntity::cash("later_cash", "Later", 100)));
+    enterById(state_.entities, "income_pool",
+              std::make_shared<BasicEntity>(BasicEntity::cash("income_pool", "Income Cash Pool", 100)));
     if (c.removed != nullptr) eraseEntry(state_.entities, c.removed);
     if (c.replacedByStock != nullptr) {
       enterById(state_.entities, c.replacedByStock,
@@ -236,7 +232,7 @@ TEST_F(IncomeDepositsTest, ThePlansPreferredCashIsTheCashTheRunHoldsNow) {
 
     pay(monthlyIncome(1200), incomeTime(2025, 1, 31), at(2025, 1, 1));
 
-    for (const char* id : {"brokerage_cash", "checking_cash", "roth_cash", "later_cash"}) {
+    for (const char* id : {"brokerage_cash", "checking_cash", "roth_cash", "income_pool"}) {
       if (c.removed != nullptr && id == std::string(c.removed)) continue;
       EXPECT_DOUBLE_EQ(value(id), id == std::string(c.receiver) ? 200 : 100) << c.label << " " << id;
     }
@@ -259,10 +255,10 @@ TEST_F(IncomeDepositsTest, ProportionalSplitFollowsTheBalances) {
   };
   for (const auto& c : cases) {
     state_ = RunState{};
-    start({account("a", c.balances[0]), account("b", c.balances[1]), account("c", c.balances[2])});
     // The split ignores preferred ids, even valid ones.
-    creditCash(*runner_, state_, incomeTime(2025, 1, 31), 300,
-               {.preferredCashEntityIds = {"c_cash"}, .allowSplitProportionally = true});
+    start({account("a", c.balances[0]), account("b", c.balances[1]), account("c", c.balances[2])},
+          {.preferredCashEntityIds = {"c_cash"}, .allowSplitProportionally = true});
+    creditCash(*runner_, state_, incomeTime(2025, 1, 31), 300, IncomeType::customIncome);
     EXPECT_DOUBLE_EQ(value("a_cash") - c.balances[0], c.received[0]) << c.label;
     EXPECT_DOUBLE_EQ(value("b_cash") - c.balances[1], c.received[1]) << c.label;
     EXPECT_DOUBLE_EQ(value("c_cash") - c.balances[2], c.received[2]) << c.label;
@@ -277,10 +273,10 @@ TEST_F(IncomeDepositsTest, ProportionalSplitFollowsTheBalances) {
 TEST_F(IncomeDepositsTest, DepositsLeaveEveryCopyOfTheStateAsItWas) {
   start({account("checking", 500)});
   const RunState atStart = state_;
-  creditCash(*runner_, state_, incomeTime(2025, 1, 31), 1000, {});
-  creditCash(*runner_, state_, incomeTime(2025, 2, 28), 1000, {});
+  creditCash(*runner_, state_, incomeTime(2025, 1, 31), 1000);
+  creditCash(*runner_, state_, incomeTime(2025, 2, 28), 1000);
   const RunState afterFebruary = state_;
-  creditCash(*runner_, state_, incomeTime(2025, 3, 31), 1000, {});
+  creditCash(*runner_, state_, incomeTime(2025, 3, 31), 1000);
 
   EXPECT_DOUBLE_EQ(value("checking_cash"), 3500);
   EXPECT_DOUBLE_EQ(entityById(afterFebruary, "checking_cash")->value, 2500);
@@ -289,8 +285,8 @@ TEST_F(IncomeDepositsTest, DepositsLeaveEveryCopyOfTheStateAsItWas) {
 
 TEST_F(IncomeDepositsTest, NothingOrLessIsNotDeposited) {
   start({});
-  creditCash(*runner_, state_, incomeTime(2025, 1, 31), 0, {});
-  creditCash(*runner_, state_, incomeTime(2025, 1, 31), -5, {});
+  creditCash(*runner_, state_, incomeTime(2025, 1, 31), 0);
+  creditCash(*runner_, state_, incomeTime(2025, 1, 31), -5);
   EXPECT_EQ(entityById(state_, "income_pool"), nullptr);
   EXPECT_DOUBLE_EQ(pay(monthlyIncome(0), incomeTime(2025, 1, 31), at(2025, 1, 1)), 0);
   EXPECT_TRUE(runner_->taxProcessorManager().forYear(2025).records().empty());

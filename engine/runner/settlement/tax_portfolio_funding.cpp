@@ -88,9 +88,9 @@ void listStrategyTargets(const WithdrawStrategy& strategy, const NumberedWithdra
     addOutsideCash();
     for (const NumberedWithdrawalId& id : ids.orderedIds) {
       if (id.repeats) continue;
-      const StrategyTarget target =
-          id.namesAccount() ? account(id.accountPlace)
-                            : StrategyTarget{.entity = entities.heldAt(id.entityIn(entities.handles())), .named = id};
+      const StrategyTarget target = id.namesAccount()
+                                        ? account(id.accountPlace)
+                                        : StrategyTarget{.entity = entities.heldAt(id.entity), .named = id};
       if (!gate.blocksRuleId(id, time)) {
         add(target);
       } else if (gate.isLastResortRuleId(id, time)) {
@@ -268,7 +268,7 @@ class TaxPortfolioFunding::Call {
 
   // The cash holding a preferred id names, or a handle of the index holds, while it is one.
   std::optional<EntityHandle> cashEntry(const NumberedWithdrawalId& id) const {
-    const std::optional<EntityHandle> handle = state_.entities.heldAt(id.entityIn(state_.entities.handles()));
+    const std::optional<EntityHandle> handle = state_.entities.heldAt(id.entity);
     return handle ? state_.entities.cashHandleAt(*handle) : std::nullopt;
   }
   std::optional<EntityHandle> cashEntry(EntityHandle handle) const { return state_.entities.cashHandleAt(handle); }
@@ -407,23 +407,20 @@ class TaxPortfolioFunding::Call {
 
 TaxPortfolioFunding::TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
                                          EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate,
-                                         ShortfallCover coverShortfall, WithdrawalIndex* keptIndex,
-                                         KeptTargetLists* keptTargets, uint64_t tablesRevision,
-                                         SaleLists* keptSaleLists, const NumberedWithdrawalPolicy* numberedPolicy)
+                                         const NumberedWithdrawalPolicy& numberedPolicy, ShortfallCover coverShortfall,
+                                         WithdrawalIndex* keptIndex, KeptTargetLists* keptTargets,
+                                         uint64_t tablesRevision, SaleLists* keptSaleLists)
     : policy_(policy),
       accounts_(accounts),
       resolver_(resolver),
       gate_(gate),
-      numberedPolicy_(numberedPolicy),
+      numberedPolicy_(&numberedPolicy),
       coverShortfall_(std::move(coverShortfall)),
       keptIndex_(keptIndex),
       // Targets point into their index, so only those of a kept index outlive the funding.
       keptTargets_(keptIndex && keptTargets ? keptTargets : &ownTargets_),
       tablesRevision_(tablesRevision),
-      saleLists_(keptSaleLists ? keptSaleLists : &ownSaleLists_) {
-  if (numberedPolicy_ == nullptr)
-    numberedPolicy_ = &ownNumberedPolicy_.emplace(policy, accounts.accountTypeById, nullptr);
-}
+      saleLists_(keptSaleLists ? keptSaleLists : &ownSaleLists_) {}
 
 WithdrawalIndex& TaxPortfolioFunding::index() {
   if (keptIndex_) return *keptIndex_;
@@ -542,8 +539,7 @@ std::optional<EntityHandle> TaxPortfolioFunding::refundCash(const RunEntities& e
     }
   }
   for (const NumberedWithdrawalId& id : ids.preferredCash) {
-    if (const std::optional<EntityHandle> cash = plainDepositCash(entities.heldAt(id.entityIn(entities.handles()))))
-      return cash;
+    if (const std::optional<EntityHandle> cash = plainDepositCash(entities.heldAt(id.entity))) return cash;
   }
   const std::vector<EntityHandle> depositable = depositableCash(entities, resolver_);
   if (depositable.empty()) return std::nullopt;

@@ -53,7 +53,7 @@ class TaxPortfolioFunding {
     bool isAccount() const { return accountPlace != WithdrawalIndex::notInTable; }
     // The entity's entry in `entities` now: a payment may take an entry out or enter one.
     std::optional<EntityHandle> entryIn(const RunEntities& entities) const {
-      if (named.id != nullptr) return entities.heldAt(named.entityIn(entities.handles()));
+      if (named.id != nullptr) return entities.heldAt(named.entity);
       return entity && entities.holds(*entity) ? entity : std::nullopt;
     }
     // Whether both draw on the same account or the same entry.
@@ -88,18 +88,17 @@ class TaxPortfolioFunding {
 
   // Without `coverShortfall` every shortfall fails. `keptIndex`, when given, is the candidate
   // list that fundings of the same resolver share and keep up to date; without it the funding
-  // keeps its own. `numberedPolicy`, when given, numbers the ids of `policy` over the tables the
-  // funding is given; without it the funding numbers them itself, with no set-up. `resolver` must be the only one
-  // `keptIndex` is refreshed with. `keptTargets`, given with `keptIndex`, keeps the strategies' targets for the
-  // fundings that share the index, from one settlement to the next; `tablesRevision` names the state of the tables the
-  // gate reads, which must not change during the funding's life. `keptSaleLists`, when given, are the lists its
-  // payments work in, shared by fundings whose payments never overlap, so that a payment lists its holdings in the
-  // storage an earlier one grew; without them the funding keeps its own.
+  // keeps its own. `numberedPolicy` numbers the ids of `policy` over the tables the funding is
+  // given. `resolver` must be the only one `keptIndex` is refreshed with. `keptTargets`, given with `keptIndex`, keeps
+  // the strategies' targets for the fundings that share the index, from one settlement to the next; `tablesRevision`
+  // names the state of the tables the gate reads, which must not change during the funding's life. `keptSaleLists`,
+  // when given, are the lists its payments work in, shared by fundings whose payments never overlap, so that a payment
+  // lists its holdings in the storage an earlier one grew; without them the funding keeps its own.
   TaxPortfolioFunding(const ExpenseWithdrawalPolicy& policy, const AccountTables& accounts,
                       EntityAccountResolver& resolver, const RetirementWithdrawalGate& gate,
-                      ShortfallCover coverShortfall = {}, WithdrawalIndex* keptIndex = nullptr,
-                      KeptTargetLists* keptTargets = nullptr, uint64_t tablesRevision = 0,
-                      SaleLists* keptSaleLists = nullptr, const NumberedWithdrawalPolicy* numberedPolicy = nullptr);
+                      const NumberedWithdrawalPolicy& numberedPolicy, ShortfallCover coverShortfall = {},
+                      WithdrawalIndex* keptIndex = nullptr, KeptTargetLists* keptTargets = nullptr,
+                      uint64_t tablesRevision = 0, SaleLists* keptSaleLists = nullptr);
 
   // Pays `healthCarePart` of `amount` (limited to 0..amount) by the policy's health-care rule,
   // then the rest by its custom-expense rule; the results are summed. Each part pays around the
@@ -152,7 +151,6 @@ class TaxPortfolioFunding {
   const AccountTables& accounts_;
   EntityAccountResolver& resolver_;
   const RetirementWithdrawalGate& gate_;
-  std::optional<NumberedWithdrawalPolicy> ownNumberedPolicy_;
   const NumberedWithdrawalPolicy* numberedPolicy_;
   ShortfallCover coverShortfall_;
   std::optional<WithdrawalIndex> ownIndex_;

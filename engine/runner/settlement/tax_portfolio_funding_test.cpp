@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "engine/runner/setup/account_ownership.h"
+#include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/state/run_entities_test_support.h"
 #include "engine/state/basic_entity.h"
 #include "engine/state/casting.h"
@@ -52,8 +55,17 @@ class TaxPortfolioFundingTest : public ::testing::Test {
       enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - take})));
       return take;
     };
-    TaxPortfolioFunding funding(policy, accounts, resolver, gate, {}, keptIndex, nullptr, 0, keptSales);
+    TaxPortfolioFunding funding = makeFunding(gate, keptIndex);
     return funding.deductSettlementFromPortfolio(state, kTaxTime, healthCarePart, amount, withdraw, &derived);
+  }
+
+  // A funding of the policy as it stands, its ids numbered over the entries' numbering as a set-up
+  // numbers a plan's ids once before its runs: an id the payment enters must have its number by then.
+  TaxPortfolioFunding makeFunding(const RetirementWithdrawalGate& withGate, WithdrawalIndex* index = nullptr,
+                                  TaxPortfolioFunding::KeptTargetLists* targets = nullptr) {
+    const NumberedWithdrawalPolicy& numbered =
+        numberedPolicies.emplace_back(policy, accounts.accountTypeById, state.entities.handles());
+    return TaxPortfolioFunding(policy, accounts, resolver, withGate, numbered, {}, index, targets, 0, keptSales);
   }
 
   AccountTables accounts;
@@ -77,6 +89,7 @@ class TaxPortfolioFundingTest : public ::testing::Test {
   WithdrawalIndex* keptIndex = nullptr;
   // Shared by the fundings of one test when set, as a run's fundings share theirs.
   TaxPortfolioFunding::SaleLists* keptSales = nullptr;
+  std::deque<NumberedWithdrawalPolicy> numberedPolicies;
 };
 
 TEST_F(TaxPortfolioFundingTest, ASaleCountsGainsOnlyForTaxableHoldingsAndTheLedgerOnlyForStocks) {
@@ -235,7 +248,7 @@ TEST_F(TaxPortfolioFundingTest, EachPaymentOfOneFundingOffersTheHoldingsAsTheySt
   policy.setDefaultRule(WithdrawalRule{});
   policy.perExpenseRules.insertOrAssign(ExpenseType::healthCare,
                                         WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"roth"}}});
-  TaxPortfolioFunding funding(policy, accounts, resolver, gate);
+  TaxPortfolioFunding funding = makeFunding(gate);
 
   const TaxFundingLiquidationResult first =
       funding.deductSettlementFromPortfolio(state, kTaxTime, 500, 1000, TaxCashWithdrawal{}, nullptr);
@@ -290,7 +303,7 @@ TEST_F(TaxPortfolioFundingTest, KeptStrategyTargetsFollowTheGateFromOneSettlemen
   TaxPortfolioFunding::KeptTargetLists targets;
   const TaxCashWithdrawal noCash = [](EntityHandle, double, const std::string&) { return 0.0; };
   const auto payAt = [&](const DateTime& time) {
-    TaxPortfolioFunding funding(policy, accounts, resolver, anaGate, {}, &index, &targets);
+    TaxPortfolioFunding funding = makeFunding(anaGate, &index, &targets);
     return funding.deductSettlementFromPortfolio(state, time, 0, 100, noCash, nullptr);
   };
 
@@ -323,7 +336,9 @@ TEST_F(TaxPortfolioFundingTest, TheCashFloorCountsCashEnteredDuringThePayment) {
     if (!containsId(state.entities, "pool")) hold(BasicEntity::cash("pool", "Pool", 500));
     return take;
   };
-  TaxPortfolioFunding funding(policy, accounts, resolver, gate, {}, &kept);
+  // Numbered before the payment that enters it.
+  fixtureHandleOf(state.entities, "pool");
+  TaxPortfolioFunding funding = makeFunding(gate, &kept);
 
   funding.deductSettlementFromPortfolio(state, kTaxTime, 0, 500, withdrawEnteringPool, nullptr);
 
@@ -344,7 +359,7 @@ TEST_F(TaxPortfolioFundingTest, WithoutACashMoveTheFundingLowersTheCashItDraws) 
   hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 400);
   policy.minimumTotalCash = 1000;
   policy.setDefaultRule(WithdrawalRule{.preferredCashEntityIds = {"checking_cash", "hsa_cash"}});
-  TaxPortfolioFunding funding(policy, accounts, resolver, gate);
+  TaxPortfolioFunding funding = makeFunding(gate);
 
   const TaxFundingLiquidationResult result =
       funding.deductSettlementFromPortfolio(state, kTaxTime, 0, 500, TaxCashWithdrawal{}, nullptr);
@@ -383,7 +398,7 @@ TEST_F(TaxPortfolioFundingTest, ARefundGoesToTheFirstCashThatTakesAPlainDeposit)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     policy.setDefaultRule(c.rule);
-    TaxPortfolioFunding funding(policy, accounts, resolver, gate);
+    TaxPortfolioFunding funding = makeFunding(gate);
     const std::optional<EntityHandle> cash = funding.refundCash(state.entities, kTaxTime);
     ASSERT_TRUE(cash.has_value());
     EXPECT_EQ(state.entities.id(*cash), c.expected);
@@ -393,7 +408,7 @@ TEST_F(TaxPortfolioFundingTest, ARefundGoesToTheFirstCashThatTakesAPlainDeposit)
   enterById(onlyRetirementCash.entities, "ira_cash",
             std::make_shared<const BasicEntity>(BasicEntity::cash("ira_cash", "IRA cash", 100)));
   policy.setDefaultRule({});
-  TaxPortfolioFunding funding(policy, accounts, resolver, gate);
+  TaxPortfolioFunding funding = makeFunding(gate);
   EXPECT_EQ(funding.refundCash(onlyRetirementCash.entities, kTaxTime), std::nullopt);
 }
 
@@ -448,7 +463,9 @@ TEST_F(TaxPortfolioFundingTest, AStrategyEntityEnteredByAnEarlierDrawOfThePaymen
     if (!containsId(state.entities, "pool")) hold(BasicEntity::cash("pool", "Pool", 500));
     return take;
   };
-  TaxPortfolioFunding funding(policy, accounts, resolver, gate);
+  // Numbered before the payment that enters it.
+  fixtureHandleOf(state.entities, "pool");
+  TaxPortfolioFunding funding = makeFunding(gate);
 
   funding.deductSettlementFromPortfolio(state, kTaxTime, 0, 300, withdrawEnteringPool, nullptr);
 

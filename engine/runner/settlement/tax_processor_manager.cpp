@@ -221,9 +221,9 @@ void TaxProcessor::recordWithholding(double amount) {
 TaxPortfolioFunding TaxProcessor::funding() {
   const TaxProcessorManagerParams& params = *setup_.params;
   return TaxPortfolioFunding(*params.withdrawalPolicy, *params.accounts, *setup_.resolver, *params.retirementGate,
-                             params.coverShortfall, setup_.withdrawalIndex, setup_.fundingTargets,
-                             params.runResolver ? params.runResolver->tablesRevision() : 0, setup_.fundingSales,
-                             params.numberedWithdrawalPolicy);
+                             *params.numberedWithdrawalPolicy, params.coverShortfall, setup_.withdrawalIndex,
+                             setup_.fundingTargets, params.runResolver ? params.runResolver->tablesRevision() : 0,
+                             setup_.fundingSales);
 }
 
 TaxCalculatorPtr TaxProcessor::calculator() const {

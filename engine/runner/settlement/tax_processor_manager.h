@@ -90,8 +90,8 @@ struct TaxProcessorManagerParams {
       cashPolicySettlement;
   bool enableExecutionDiagnostics = false;
   std::shared_ptr<const ExpenseWithdrawalPolicy> withdrawalPolicy;
-  // The ids of `withdrawalPolicy` numbered by the set-up, which outlives the manager; without it
-  // each funding numbers them itself.
+  // The ids of `withdrawalPolicy` numbered by the set-up, which outlives the manager; a settlement
+  // that pays from the portfolio reads them.
   const NumberedWithdrawalPolicy* numberedWithdrawalPolicy = nullptr;
   const RetirementWithdrawalGate* retirementGate = nullptr;
   // The plan invests automatically or keeps an active cash band.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -14,6 +15,7 @@
 
 #include "engine/runner/settlement/tax_portfolio_funding.h"
 #include "engine/runner/setup/account_ownership.h"
+#include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/setup/retirement_withdrawal_gate.h"
 #include "engine/runner/state/holding_accounts.h"
 #include "engine/runner/state/insufficient_funds_error.h"
@@ -70,6 +72,8 @@ class TaxProcessorTest : public ::testing::Test {
     params.withdrawalPolicy = policy;
     params.retirementGate = gate.get();
     params.tracksBasis = true;
+    numberPolicy();
+    params.numberedWithdrawalPolicy = &*numberedPolicy;
   }
 
   void holdCash(const std::string& id, double value) {
@@ -120,8 +124,17 @@ class TaxProcessorTest : public ::testing::Test {
   }
 
   TaxProcessorManager& manager() {
-    if (!manager_) manager_ = std::make_unique<TaxProcessorManager>(params);
+    if (!manager_) {
+      numberPolicy();
+      manager_ = std::make_unique<TaxProcessorManager>(params);
+    }
     return *manager_;
+  }
+
+  // Numbers the policy's ids over the entries' numbering as it stands, as a set-up numbers a
+  // plan's ids before its runs.
+  void numberPolicy() {
+    numberedPolicy = NumberedWithdrawalPolicy(*policy, accounts.accountTypeById, state.entities.handles());
   }
 
   void record(RecordPeriodIncomeParams fields, const DateTime& time = DateTime::utc(2030, 6, 30)) {
@@ -147,7 +160,9 @@ class TaxProcessorTest : public ::testing::Test {
       enterById(state.entities, id, std::make_shared<const BasicEntity>(cash.copyWith({.value = cash.value - moved})));
       return moved;
     };
-    return manager().forYear(2030).handleTaxEvent(TaxEvent(kTaxTime), state, deposit, withdraw);
+    TaxProcessor& processor = manager().forYear(2030);
+    numberPolicy();
+    return processor.handleTaxEvent(TaxEvent(kTaxTime), state, deposit, withdraw);
   }
 
   AccountTables accounts;
@@ -160,6 +175,8 @@ class TaxProcessorTest : public ::testing::Test {
   RunState state;
   std::vector<CashMove> deposits;
   std::vector<CashMove> withdrawals;
+
+  std::optional<NumberedWithdrawalPolicy> numberedPolicy;
 
  private:
   std::unique_ptr<TaxProcessorManager> manager_;
@@ -1410,7 +1427,8 @@ TEST_F(TaxProcessorTest, OneFundingDrawsAnewWhenTheTimeOrTheListedHoldingsChange
   EntityAccountResolver resolver({accounts.accountIdByEntityId.begin(), accounts.accountIdByEntityId.end()},
                                  {accounts.accountTypeById.begin(), accounts.accountTypeById.end()});
   WithdrawalIndex index;
-  TaxPortfolioFunding funding(*policy, accounts, resolver, *gate, {}, &index);
+  numberPolicy();
+  TaxPortfolioFunding funding(*policy, accounts, resolver, *gate, *numberedPolicy, {}, &index);
   const TaxCashWithdrawal withdraw = [this](EntityHandle entry, double amount, const std::string& label) {
     const std::string id = state.entities.id(entry);
     withdrawals.push_back({id, amount, label});

@@ -107,7 +107,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   }
   if (plan_.rmdWithdrawalRule) {
     numberedRmdWithdrawalRule_ = NumberedWithdrawalRule::of(WithdrawalRuleView::of(*plan_.rmdWithdrawalRule),
-                                                            accounts_.accountTypeById, handles.get());
+                                                            accounts_.accountTypeById, *handles);
   }
   const OrderedMap<std::string, AutoInvestmentContext> contexts = freshAutoInvestmentContexts(plan_);
   for (const AutoInvestmentPtr& rule : plan_.autoInvestments) {
@@ -118,7 +118,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
     rothConversionRoutes_.push_back(routeRothConversion(*strategy, accounts_));
   }
   setUpIncomes_ = SetUpIncomes(*handles, effectiveIncomes_, *householdLifecycle_);
-  numberedWithdrawalPolicy_.emplace(withdrawalPolicy(), accounts_.accountTypeById, handles.get());
+  numberedWithdrawalPolicy_.emplace(withdrawalPolicy(), accounts_.accountTypeById, *handles);
   dividendReinvestment_ = DividendReinvestment(*handles, accounts_);
   holdingYieldIds_ = HoldingYieldIds(*handles, accounts_);
   entityHandles_ = std::move(handles);

@@ -7,17 +7,15 @@ namespace kestrova::engine {
 namespace {
 
 NumberedWithdrawalId numbered(const std::string& id, const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
-                              const EntityHandles* setUp) {
-  return {.id = &id,
-          .accountPlace = HoldingAccounts::placeIn(accountTypes, id),
-          .entity = setUp ? setUp->setUpHandleOf(id) : SetUpHandle{}};
+                              const EntityHandles& setUp) {
+  return {.id = &id, .accountPlace = HoldingAccounts::placeIn(accountTypes, id), .entity = setUp.setUpHandleOf(id)};
 }
 
 }  // namespace
 
 NumberedWithdrawalRule NumberedWithdrawalRule::of(const WithdrawalRuleView& rule,
                                                   const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
-                                                  const EntityHandles* setUp) {
+                                                  const EntityHandles& setUp) {
   NumberedWithdrawalRule numberedRule;
   if (const auto* byAccount =
           rule.withdrawStrategy ? std::get_if<ByAccountOrderWithdrawStrategy>(&*rule.withdrawStrategy) : nullptr) {
@@ -36,7 +34,7 @@ NumberedWithdrawalRule NumberedWithdrawalRule::of(const WithdrawalRuleView& rule
 
 NumberedWithdrawalPolicy::NumberedWithdrawalPolicy(const ExpenseWithdrawalPolicy& policy,
                                                    const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
-                                                   const EntityHandles* setUp)
+                                                   const EntityHandles& setUp)
     : cashFloors_(policy.minimumCashByAccountId, accountTypes) {
   for (size_t type = 0; type < rules_.size(); ++type) {
     rules_[type] = NumberedWithdrawalRule::of(policy.ruleViewFor(static_cast<ExpenseType>(type)), accountTypes, setUp);

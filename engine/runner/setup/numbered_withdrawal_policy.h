@@ -18,8 +18,8 @@ namespace kestrova::engine {
 
 // An id a withdrawal rule names, numbered once: the account of that id, as its place among the keys
 // of the accounts table, and the entity, as its set-up number. A strategy token names the account
-// when there is one; a preferred cash id always names the entity. The id is the rule's own, for
-// the gate and for an entity the set-up did not number.
+// when there is one; a preferred cash id always names the entity, which an id the set-up never met
+// leaves default, holding no entry. The id is the rule's own, for the gate.
 struct NumberedWithdrawalId {
   const std::string* id = nullptr;
   size_t accountPlace = HoldingAccounts::notInTable;
@@ -28,9 +28,6 @@ struct NumberedWithdrawalId {
   bool repeats = false;
 
   bool namesAccount() const { return accountPlace != HoldingAccounts::notInTable; }
-  // The entity's number for entries numbered by `numbering`: an id numbered with no set-up, or one
-  // the set-up never met, is numbered there.
-  SetUpHandle entityIn(const EntityHandles& numbering) const { return numbering.setUpHandleOf(*id, entity); }
 };
 
 // The ids of one withdrawal rule, numbered: the tokens of a strategy by account order and the
@@ -42,7 +39,7 @@ struct NumberedWithdrawalRule {
   // The ids stay those of `rule`, which must outlive the answer.
   static NumberedWithdrawalRule of(const WithdrawalRuleView& rule,
                                    const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
-                                   const EntityHandles* setUp);
+                                   const EntityHandles& setUp);
 };
 
 // The rule of every expense type of one policy and its cash floors, numbered once for every run
@@ -51,7 +48,7 @@ class NumberedWithdrawalPolicy {
  public:
   NumberedWithdrawalPolicy(const ExpenseWithdrawalPolicy& policy,
                            const OrderedMap<std::string, InvestmentAccountType>& accountTypes,
-                           const EntityHandles* setUp);
+                           const EntityHandles& setUp);
 
   const NumberedWithdrawalRule& ruleFor(ExpenseType type) const { return rules_[static_cast<size_t>(type)]; }
   const AccountCashFloors& cashFloors() const { return cashFloors_; }

@@ -27,7 +27,7 @@ TEST(NumberedWithdrawalPolicyTest, TokensNameAccountsByPlaceAndEntitiesBySetUpNu
       .withdrawStrategy = ByAccountOrderWithdrawStrategy{{"brokerage", "savings_cash", "brokerage", "unknown"}},
       .preferredCashEntityIds = {"checking", "savings_cash", "checking"}});
 
-  const NumberedWithdrawalPolicy numbered(policy, accountTypes, setUp.get());
+  const NumberedWithdrawalPolicy numbered(policy, accountTypes, *setUp);
   const NumberedWithdrawalRule& rule = numbered.ruleFor(ExpenseType::customExpense);
 
   struct Expected {

@@ -104,22 +104,13 @@ bool RetirementWithdrawalGate::isLastResortEntity(const EntityHandles& numbering
 bool RetirementWithdrawalGate::blocksRuleId(const NumberedWithdrawalId& id, const DateTime& instant) const {
   if (!mayBlockAt(instant)) return false;
   if (blocksAccountAt(id.accountPlace, instant)) return true;
-  return id.entity.setUp ? blocksEntity(*id.entity.setUp, id.entity.handle, instant) : blocksEntity(*id.id, instant);
+  return id.entity.setUp != nullptr && blocksEntity(*id.entity.setUp, id.entity.handle, instant);
 }
 
 bool RetirementWithdrawalGate::isLastResortRuleId(const NumberedWithdrawalId& id, const DateTime& instant) const {
   if (!mayBlockAt(instant)) return false;
   if (isLastResortAccountAt(id.accountPlace, instant)) return true;
-  return id.entity.setUp ? isLastResortEntity(*id.entity.setUp, id.entity.handle, instant)
-                         : isLastResortEntity(*id.id, instant);
-}
-
-bool RetirementWithdrawalGate::blocksEntity(const std::string& entityId, const DateTime& instant) const {
-  return mayBlockAt(instant) && blocksAccountAt(heldInPlace(entityId), instant);
-}
-
-bool RetirementWithdrawalGate::isLastResortEntity(const std::string& entityId, const DateTime& instant) const {
-  return hasLastResortAccounts_ && mayBlockAt(instant) && isLastResortAccountAt(heldInPlace(entityId), instant);
+  return id.entity.setUp != nullptr && isLastResortEntity(*id.entity.setUp, id.entity.handle, instant);
 }
 
 RetirementWithdrawalGate::AnswerSpan RetirementWithdrawalGate::answersAround(const DateTime& instant) const {

@@ -46,13 +46,9 @@ class RetirementWithdrawalGate {
   bool isLastResortEntity(const EntityHandles& numbering, EntityHandle handle, const DateTime& instant) const;
 
   // A withdrawal rule's id: blocked, or last resort, as the account it names or the account the
-  // entity it names is held in.
+  // entity it names is held in; an id the set-up never met names neither.
   bool blocksRuleId(const NumberedWithdrawalId& id, const DateTime& instant) const;
   bool isLastResortRuleId(const NumberedWithdrawalId& id, const DateTime& instant) const;
-
-  // The same by id, for an entity no numbering knows.
-  bool blocksEntity(const std::string& entityId, const DateTime& instant) const;
-  bool isLastResortEntity(const std::string& entityId, const DateTime& instant) const;
   bool hasLastResortAccounts() const { return hasLastResortAccounts_; }
 
   // The instants around one instant between which every answer of the gate stays the same, for

@@ -55,9 +55,17 @@ class GateFixture {
     const OwnerNumbering owners(UserAccountContext{users}, snapshot);
     ownership_ = AccountOwnership(tables_, {}, investmentAccounts, owners);
     gate_ = std::make_unique<RetirementWithdrawalGate>(tables_, ownership_, mode, users, owners);
+    for (const TestAccount& account : accounts) numbering_.addId(account.id + "_stock");
   }
 
   const RetirementWithdrawalGate& gate() const { return *gate_; }
+  // The gate's answers for the holding `holdingId`, by its number.
+  bool blocksHolding(const std::string& holdingId, const DateTime& at) const {
+    return gate_->blocksEntity(numbering_, numbering_.require(holdingId), at);
+  }
+  bool isLastResortHolding(const std::string& holdingId, const DateTime& at) const {
+    return gate_->isLastResortEntity(numbering_, numbering_.require(holdingId), at);
+  }
   // Where `accountId` stands among the keys of the accounts table.
   size_t place(const std::string& accountId) const {
     return HoldingAccounts::placeIn(tables_.accountTypeById, accountId);
@@ -68,6 +76,8 @@ class GateFixture {
   AccountTables tables_;
   AccountOwnership ownership_;
   std::unique_ptr<RetirementWithdrawalGate> gate_;
+  // The holdings, numbered once as a set-up numbers them.
+  EntityHandles numbering_;
 };
 
 TEST(RetirementWithdrawalGateTest, PenaltyFreeDateIsTheMonthOfAgeFiftyNineAndAHalf) {
@@ -135,8 +145,6 @@ TEST(RetirementWithdrawalGateTest, EachModeBlocksDefersAndChargesByAccountType) 
       SCOPED_TRACE(textForm(mode) + " " + textForm(row.type));
       const std::string id(jsonName(row.type));
       const EntityHandle holding = numbering.require(id + "_stock");
-      EXPECT_EQ(gate.blocksEntity(id + "_stock", at), gateOn && row.retirement);
-      EXPECT_EQ(gate.isLastResortEntity(id + "_stock", at), lastResortMode && row.preTaxLastResort);
       // By number: the account by its place in the table, the holding by its handle.
       EXPECT_EQ(gate.blocksAccountAt(place, at), gateOn && row.retirement);
       EXPECT_EQ(gate.blocksEntity(numbering, holding, at), gateOn && row.retirement);
@@ -224,11 +232,11 @@ TEST(RetirementWithdrawalGateTest, EachAccountBlocksUntilItsOwnOpeningAsOthersOp
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(gate.blocksAccountAt(fixture.place("a_ira"), c.instant), c.aBlocked);
-    EXPECT_EQ(gate.blocksEntity("a_ira_stock", c.instant), c.aBlocked);
-    EXPECT_EQ(gate.isLastResortEntity("a_ira_stock", c.instant), c.aBlocked);
+    EXPECT_EQ(fixture.blocksHolding("a_ira_stock", c.instant), c.aBlocked);
+    EXPECT_EQ(fixture.isLastResortHolding("a_ira_stock", c.instant), c.aBlocked);
     EXPECT_EQ(gate.chargesEarlyDistributionTaxAt(fixture.place("a_ira"), c.instant), c.aBlocked);
     EXPECT_EQ(gate.blocksAccountAt(fixture.place("b_roth"), c.instant), c.bBlocked);
-    EXPECT_EQ(gate.blocksEntity("b_roth_stock", c.instant), c.bBlocked);
+    EXPECT_EQ(fixture.blocksHolding("b_roth_stock", c.instant), c.bBlocked);
     EXPECT_FALSE(gate.isLastResortAccountAt(fixture.place("b_roth"), c.instant));
     EXPECT_FALSE(gate.blocksAccountAt(fixture.place("stranger"), c.instant));
   }
@@ -247,7 +255,8 @@ TEST(RetirementWithdrawalGateTest, AccountsWithoutKnownYoungOwnersAreOpen) {
   EXPECT_FALSE(household.gate().blocksAccountAt(household.place("stranger"), at));
   EXPECT_FALSE(household.gate().blocksAccountAt(household.place("mixed"), at));
   EXPECT_TRUE(household.gate().blocksAccountAt(household.place("young"), at));
-  EXPECT_FALSE(household.gate().blocksEntity("unknown_holding", at));
+  EntityHandles unknown;
+  EXPECT_FALSE(household.gate().blocksEntity(unknown, unknown.addId("unknown_holding"), at));
 
   const GateFixture noHousehold(accounts, EarlyRetirementWithdrawalMode::blocked, {});
   EXPECT_FALSE(noHousehold.gate().blocksAccountAt(noHousehold.place("young"), at));
@@ -286,14 +295,14 @@ TEST(RetirementWithdrawalGateTest, JointAccountOpensWithTheEarlierOwnerUntilThat
     // Asked late, then early, then late again: each answer depends on its own instant only.
     EXPECT_FALSE(gate.blocksAccountAt(fixture.place("joint"), aOpens));
     EXPECT_TRUE(gate.blocksAccountAt(fixture.place("joint"), justBefore(aOpens)));
-    EXPECT_TRUE(gate.isLastResortEntity("joint_stock", justBefore(aOpens)));
+    EXPECT_TRUE(fixture.isLastResortHolding("joint_stock", justBefore(aOpens)));
     EXPECT_TRUE(gate.chargesEarlyDistributionTaxAt(fixture.place("joint"), justBefore(aOpens)));
-    EXPECT_FALSE(gate.blocksEntity("joint_stock", DateTime::utc(2031, 3, 1)));
+    EXPECT_FALSE(fixture.blocksHolding("joint_stock", DateTime::utc(2031, 3, 1)));
     EXPECT_FALSE(gate.isLastResortAccountAt(fixture.place("joint"), DateTime::utc(2031, 3, 1)));
 
     // "a" dies at the end of 2030: the account is "b"'s alone and closes again until b's date.
     ASSERT_TRUE(fixture.ownership().applyHouseholdTransition(lifecycle, 2031));
-    EXPECT_TRUE(gate.blocksEntity("joint_stock", DateTime::utc(2031, 3, 1)));
+    EXPECT_TRUE(fixture.blocksHolding("joint_stock", DateTime::utc(2031, 3, 1)));
     EXPECT_TRUE(gate.isLastResortAccountAt(fixture.place("joint"), justBefore(bOpens)));
     EXPECT_TRUE(gate.chargesEarlyDistributionTaxAt(fixture.place("joint"), justBefore(bOpens)));
     EXPECT_FALSE(gate.blocksAccountAt(fixture.place("joint"), bOpens));
@@ -301,7 +310,8 @@ TEST(RetirementWithdrawalGateTest, JointAccountOpensWithTheEarlierOwnerUntilThat
   }
 }
 
-// A rule's id names an account by its place, else an entity by its handle or, unnumbered, by its id.
+// A rule's id names an account by its place, else an entity by its handle; an id the set-up never
+// met, left unnumbered, names neither.
 TEST(RetirementWithdrawalGateTest, RuleIdIsGatedAsTheAccountOrTheHoldingItNames) {
   const GateFixture fixture({{"roth", T::rothIRA, {"u"}}, {"ira", T::traditionalIRA, {"u"}}},
                             EarlyRetirementWithdrawalMode::preTaxWithPenalty, {member("u", 1980)});
@@ -322,7 +332,7 @@ TEST(RetirementWithdrawalGateTest, RuleIdIsGatedAsTheAccountOrTheHoldingItNames)
       {"a Roth account", {.id = &roth, .accountPlace = 0}, true, false},
       {"a pre-tax account", {.id = &ira, .accountPlace = 1}, true, true},
       {"a numbered holding", {.id = &iraStock, .entity = numbering.setUpHandleOf(iraStock)}, true, true},
-      {"an unnumbered holding", {.id = &iraStock}, true, true},
+      {"a holding the set-up never met", {.id = &iraStock}, false, false},
       {"an id of nothing", {.id = &nothing}, false, false},
   };
   const DateTime at = DateTime::utc(2030, 1, 1);

@@ -10,6 +10,12 @@ void throwUnnumberedEntityId(const std::string& id) {
   throw UnnumberedEntityError("The run's set-up gave no number to the entity id " + id);
 }
 
+EntityHandles EntityHandles::extending(const EntityHandles& base) {
+  EntityHandles extended = base;
+  extended.base_ = &base;
+  return extended;
+}
+
 EntityHandle EntityHandles::add(const EntityPtr& entity) {
   const EntityHandle handle = addId(entity->id);
   if (byAddress_.try_emplace(entity.get(), handle).second) kept_.push_back(entity);

@@ -44,6 +44,10 @@ struct SetUpHandle {
 // can take an address while the numbering lives.
 class EntityHandles {
  public:
+  // A numbering that starts as `base`, which must outlive it, and keeps its numbers: a number
+  // `base` gave stands for the same id here. A fixture numbers more ids in it.
+  static EntityHandles extending(const EntityHandles& base);
+
   // Numbers `entity`'s id unless it has a number, and knows `entity` by its address.
   EntityHandle add(const EntityPtr& entity);
   // Numbers `id` unless it has a number.
@@ -58,11 +62,6 @@ class EntityHandles {
   EntityHandle require(const std::string& id) const;
   // The number of `id` with this numbering; a default one when it has none.
   SetUpHandle setUpHandleOf(const std::string& id) const;
-  // `known` when a numbering gave it, else the number of `id` with this one: an id numbered apart
-  // from any set-up, or one the set-up never met, is looked up here.
-  SetUpHandle setUpHandleOf(const std::string& id, const SetUpHandle& known) const {
-    return known.setUp != nullptr ? known : setUpHandleOf(id);
-  }
   // The number of the very entity `entity`, when it was added.
   std::optional<EntityHandle> findEntity(const Entity* entity) const;
   // The id of `handle`, which stays where it is for as long as the numbering lives.
@@ -74,6 +73,11 @@ class EntityHandles {
   EntityHandle dividendCashOf(EntityHandle holding) const;
   // The income cash pool's number when it has one.
   std::optional<EntityHandle> findIncomeCashPool() const { return incomeCashPool_; }
+  // Whether a number `numbering` gave stands for the same id here: it is this numbering or the
+  // one this extends.
+  bool keepsNumbersOf(const EntityHandles* numbering) const {
+    return numbering == this || (numbering != nullptr && numbering == base_);
+  }
 
  private:
   static constexpr EntityHandle noNumber = std::numeric_limits<EntityHandle>::max();
@@ -85,6 +89,7 @@ class EntityHandles {
   std::vector<EntityPtr> kept_;
   std::optional<EntityHandle> incomeCashPool_;
   std::vector<EntityHandle> dividendCashByHolding_;
+  const EntityHandles* base_ = nullptr;
 };
 
 }  // namespace kestrova::engine

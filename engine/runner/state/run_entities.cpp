@@ -17,14 +17,9 @@ RunEntities::RunEntities() : ownNumbering_(std::make_shared<EntityHandles>()) {
   handles_ = ownNumbering_;
 }
 
-RunEntities::RunEntities(const EntityHandles& numbering) : ownNumbering_(std::make_shared<EntityHandles>(numbering)) {
+RunEntities::RunEntities(const EntityHandles& numbering)
+    : ownNumbering_(std::make_shared<EntityHandles>(EntityHandles::extending(numbering))) {
   handles_ = ownNumbering_;
-}
-
-std::optional<EntityHandle> RunEntities::heldAtOtherNumbering(const SetUpHandle& known) const {
-  if (known.setUp == nullptr) return std::nullopt;
-  const std::optional<EntityHandle> handle = handles_->find(known.setUp->id(known.handle));
-  return handle && holds(*handle) ? handle : std::nullopt;
 }
 
 std::optional<EntityHandle> RunEntities::cashHandleAt(EntityHandle handle) const {

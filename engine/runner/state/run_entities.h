@@ -36,7 +36,8 @@ class RunEntities {
   // Entries numbered by a numbering of their own, which starts empty and which only a fixture
   // grows, through ownNumbering().
   RunEntities();
-  // The same, starting from a copy of `numbering`.
+  // The same, starting from an extension of `numbering`, which must outlive the entries: a
+  // number `numbering` gave finds its entry here too.
   explicit RunEntities(const EntityHandles& numbering);
   // Entries numbered by `handles`, which a run only reads.
   explicit RunEntities(std::shared_ptr<const EntityHandles> handles) : handles_(std::move(handles)) {}
@@ -57,10 +58,10 @@ class RunEntities {
   uint64_t keyRevision() const { return keyRevision_.value; }
 
   // The entry `known` numbers, when the entries hold one. A handle of no numbering, as a set-up
-  // gives an id it never met, finds none; one of another numbering than the entries' (a fixture
-  // numbers apart from the set-up it runs) finds the entry of its id.
+  // gives an id it never met, finds none, and so does one of a numbering whose numbers the
+  // entries' numbering does not keep.
   std::optional<EntityHandle> heldAt(const SetUpHandle& known) const {
-    if (known.setUp != handles_.get()) return heldAtOtherNumbering(known);
+    if (!handles_->keepsNumbersOf(known.setUp)) return std::nullopt;
     return holds(known.handle) ? std::optional<EntityHandle>(known.handle) : std::nullopt;
   }
   // `handle` when the entries hold a cash holding there; none otherwise.
@@ -182,7 +183,6 @@ class RunEntities {
     if (handle >= values.size()) values.resize(static_cast<size_t>(handle) + 1);
   }
   void renumberFrom(size_t position);
-  std::optional<EntityHandle> heldAtOtherNumbering(const SetUpHandle& known) const;
   // Whether the entry's values are those of the entity entered, bit for bit.
   bool holdsEnteredValues(EntityHandle handle) const;
   void bumpRevision() { keyRevision_.value = ordered_map_detail::freshKeyRevision(); }

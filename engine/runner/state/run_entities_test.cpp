@@ -272,9 +272,10 @@ TEST_F(RunEntitiesTest, TheCountOfValuesBelowZeroFollowsEachValueBackAboveZero) 
   }
 }
 
-// A set-up's number finds an id without hashing it in entries numbered from that set-up; entries
-// numbered on their own, where the id has another number, find it by the id; a default number
-// finds none, and an id without an entry is found in none.
+// A set-up's number finds an id without hashing it in entries numbered from that set-up, also
+// where their numbering extends the set-up's with ids of its own; entries numbered on their own
+// keep none of its numbers and find nothing by them; a default number finds none, and an id
+// without an entry is found in none.
 TEST(RunEntitiesSetUpHandleTest, ASetUpsNumberFindsTheIdOnlyInEntriesNumberedFromIt) {
   auto setUp = std::make_shared<EntityHandles>();
   for (const char* id : {"a", "b"}) setUp->add(stock(id));
@@ -288,15 +289,20 @@ TEST(RunEntitiesSetUpHandleTest, ASetUpsNumberFindsTheIdOnlyInEntriesNumberedFro
   EXPECT_EQ(fromSetUp.heldAt(b), std::nullopt);
   EXPECT_EQ(fromSetUp.heldAt(SetUpHandle{}), std::nullopt);
 
+  RunEntities extending(*setUp);
+  enterById(extending, "extra", stock("extra"));
+  enterById(extending, "a", stock("a"));
+  EXPECT_EQ(extending.heldAt(a), a.handle);
+  EXPECT_EQ(extending.heldAt(b), std::nullopt);
+  EXPECT_EQ(extending.heldAt(SetUpHandle{}), std::nullopt);
+  eraseEntry(extending, "a");
+  EXPECT_EQ(extending.heldAt(a), std::nullopt);
+
   RunEntities ownNumbers;
-  const EntityHandle ownB = enterById(ownNumbers, "b", stock("b"));
-  const EntityHandle ownA = enterById(ownNumbers, "a", stock("a"));
-  ASSERT_NE(ownA, a.handle);
-  EXPECT_EQ(ownNumbers.heldAt(a), ownA);
-  EXPECT_EQ(ownNumbers.heldAt(b), ownB);
-  EXPECT_EQ(ownNumbers.heldAt(SetUpHandle{}), std::nullopt);
-  eraseEntry(ownNumbers, "a");
+  enterById(ownNumbers, "b", stock("b"));
+  enterById(ownNumbers, "a", stock("a"));
   EXPECT_EQ(ownNumbers.heldAt(a), std::nullopt);
+  EXPECT_EQ(ownNumbers.heldAt(b), std::nullopt);
 }
 
 // A preview's copy holds the run's entities: values, bases and ledgers changed in it hand out the
