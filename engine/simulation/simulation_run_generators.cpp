@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "engine/base/errors.h"
-#include "engine/base/json_read.h"
 #include "engine/base/text.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/simulation/historical_dividend_yield_generator.h"
@@ -19,13 +18,6 @@ namespace kestrova::engine {
 namespace {
 
 constexpr std::string_view historicalName = "historicalBlockBootstrap";
-
-// A run parameter read as a whole number; none when it is not a number.
-std::optional<int64_t> wholeRunParam(const Json& runParams, std::string_view key) {
-  const Json* value = jsonread::find(runParams, key);
-  if (value == nullptr || !value->is_number()) return std::nullopt;
-  return jsonread::toWholeNumber(*value, key);
-}
 
 // The market of a fixed or random scenario: none for resampled history.
 std::vector<AssumptionGeneratorSpec> marketSpecsOf(const SimulationScenario& scenario,
@@ -124,19 +116,18 @@ std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::historicalGenerator
     throw ArgumentError(std::string(historicalName) +
                         " runSpec.seed is required; unseeded runs would redraw their blocks on every evaluation");
   }
-  const auto datasetMinMonthIndex = wholeRunParam(runAssignment.runParams, "datasetMinMonthIndex");
-  const auto datasetMonths = wholeRunParam(runAssignment.runParams, "datasetMonths");
+  const auto datasetMinMonthIndex = runAssignment.runParams.datasetMinMonthIndex();
+  const auto datasetMonths = runAssignment.runParams.datasetMonths();
   if (!datasetMinMonthIndex || !datasetMonths) {
     throw ArgumentError(std::string(historicalName) +
                         " runSpec.runParams requires datasetMinMonthIndex and datasetMonths");
   }
-  const int64_t version = wholeRunParam(runAssignment.runParams, "bootstrapVersion").value_or(1);
+  const int64_t version = runAssignment.runParams.bootstrapVersion().value_or(1);
   if (version != 1 && version != 2) {
     throw ArgumentError("Unsupported " + std::string(historicalName) + " bootstrapVersion: " + std::to_string(version));
   }
-  const int64_t meanBlockMonths = wholeRunParam(runAssignment.runParams, "meanBlockMonths").value_or(180);
-  const int64_t prehistoryMonths =
-      version == 2 ? wholeRunParam(runAssignment.runParams, "prehistoryMonths").value_or(12) : 0;
+  const int64_t meanBlockMonths = runAssignment.runParams.meanBlockMonths().value_or(180);
+  const int64_t prehistoryMonths = version == 2 ? runAssignment.runParams.prehistoryMonths().value_or(12) : 0;
   const auto path = std::make_shared<HistoricalPath>(HistoricalPath::bootstrap(
       *datasetMinMonthIndex, *datasetMonths, planMonths + 1, meanBlockMonths, prehistoryMonths, *runAssignment.seed));
 

@@ -508,7 +508,7 @@ TEST(SimulationWorkerRunTest, ASetUpThatFailsFailsEveryRunWithoutAnExecution) {
     }
   }
   EXPECT_EQ(results[1].runIndex, 1);
-  EXPECT_EQ(results[1].runParams, Json({{"k", 1}}));
+  EXPECT_EQ(results[1].runParams.toJson(), Json({{"k", 1}}));
 }
 
 TEST(SimulationWorkerRunTest, APlanThatEndsMidYearSucceedsWhenFundedToItsEnd) {
@@ -583,7 +583,7 @@ TEST(SimulationWorkerRunTest, AResampledHistoryRunRepeatsWithItsSeed) {
   const SimulationRunResult first = runSimulationWorker(payload, runAssignment);
   const SimulationRunResult second = runSimulationWorker(payload, runAssignment);
   EXPECT_TRUE(first.success);
-  EXPECT_EQ(first.runParams, runAssignment.runParams);
+  EXPECT_EQ(first.runParams.toJson(), runAssignment.runParams.toJson());
   EXPECT_EQ(first.seed, 11);
   EXPECT_EQ(second.finalNetWorth, first.finalNetWorth);
   // Its market is the dataset's, not the plan's 6 % a year with no dividends.
