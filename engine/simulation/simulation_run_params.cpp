@@ -16,7 +16,25 @@ DecodedValue<std::optional<int64_t>> wholeNumberAt(const Json& document, std::st
   });
 }
 
+// Made once: a simulation deals out thousands of runs without parameters.
+const std::shared_ptr<const Json>& emptyDocument() {
+  static const std::shared_ptr<const Json> empty = std::make_shared<const Json>(Json::object());
+  return empty;
+}
+
+DecodedValue<std::optional<int64_t>> none() {
+  return DecodedValue<std::optional<int64_t>>::of([] { return std::optional<int64_t>(); });
+}
+
 }  // namespace
+
+SimulationRunParams::SimulationRunParams()
+    : document_(emptyDocument()),
+      datasetMinMonthIndex_(none()),
+      datasetMonths_(none()),
+      bootstrapVersion_(none()),
+      meanBlockMonths_(none()),
+      prehistoryMonths_(none()) {}
 
 SimulationRunParams::SimulationRunParams(Json document)
     : document_(std::make_shared<const Json>(std::move(document))),

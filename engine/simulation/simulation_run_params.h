@@ -14,8 +14,8 @@ namespace kestrova::engine {
 // share the document.
 class SimulationRunParams {
  public:
-  // No parameters: an empty object.
-  SimulationRunParams() : SimulationRunParams(Json::object()) {}
+  // No parameters: an empty object, which every run without parameters shares.
+  SimulationRunParams();
   // A document reads as its parameters, as a run read them from it.
   SimulationRunParams(Json document);                     // NOLINT(google-explicit-constructor)
   SimulationRunParams(Json::initializer_list_t document)  // NOLINT(google-explicit-constructor)
