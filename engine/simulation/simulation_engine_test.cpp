@@ -434,7 +434,7 @@ TEST_F(SimulationEngineTest, RunDetailRerunsOneRunKeepingEverything) {
   EXPECT_EQ(result.runIndex, 3);
   ASSERT_TRUE(given && givenAssignment);
   EXPECT_EQ(givenAssignment->seed, 9'223'372'036'854'775'807);
-  EXPECT_EQ(givenAssignment->runParams, runParams);
+  EXPECT_EQ(givenAssignment->runParams.toJson(), runParams);
   const SimulationExecutionOptions& execution = given->request->execution;
   EXPECT_EQ(execution.parallelism, 1);
   EXPECT_EQ(execution.executionModel, SimulationExecutionModel::inProcess);

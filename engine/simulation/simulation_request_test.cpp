@@ -297,8 +297,8 @@ TEST(SimulationRequestTest, OverridesKeepTheirDocumentOrder) {
   EXPECT_EQ(scenario.toJson()["assumptionOverrides"].dump(),
             R"({"inflation":0.02,"unknownKey":1,"capitalGrowthRate":0.05})");
 
-  const auto generators = scenario.parseOverrideGenerators(
-      buildDefaultAssumptionMarshaller(DateTime::utc(2026), std::make_shared<SharedRandomSource>()));
+  const auto generators = buildDefaultAssumptionMarshaller(DateTime::utc(2026), std::make_shared<SharedRandomSource>())
+                              .parseAssumptions(scenario.assumptionOverrides);
   ASSERT_EQ(generators.size(), 2u);
   EXPECT_EQ(generators[0]->assumptionType(), AssumptionKind::inflation);
   EXPECT_EQ(generators[1]->assumptionType(), AssumptionKind::capitalGrowthRate);

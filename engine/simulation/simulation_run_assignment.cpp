@@ -10,11 +10,11 @@ namespace kestrova::engine {
 
 namespace {
 
-Json runAssignmentJson(int64_t runIndex, const std::optional<int64_t>& seed, const Json& runParams) {
+Json runAssignmentJson(int64_t runIndex, const std::optional<int64_t>& seed, const SimulationRunParams& runParams) {
   Json json = Json::object();
   json["runIndex"] = runIndex;
   if (seed) json["seed"] = *seed;
-  if (runParams.is_object() && !runParams.empty()) json["runParams"] = runParams;
+  if (runParams.toJson().is_object() && !runParams.empty()) json["runParams"] = runParams.toJson();
   return json;
 }
 

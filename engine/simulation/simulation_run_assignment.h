@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/base/json.h"
+#include "engine/simulation/simulation_run_params.h"
 
 namespace kestrova::engine {
 
@@ -13,7 +14,7 @@ namespace kestrova::engine {
 struct SimulationRunAssignment {
   int64_t runIndex = 0;
   std::optional<int64_t> seed;
-  Json runParams = Json::object();
+  SimulationRunParams runParams;
 
   // "runIndex" always, "seed" only when set, "runParams" only when not empty.
   Json toJson() const;
@@ -26,7 +27,7 @@ struct SimulationRunAssignment {
 struct SimulationRunDetailRequest {
   int64_t runIndex = 0;
   std::optional<int64_t> seed;
-  Json runParams = Json::object();
+  SimulationRunParams runParams;
 
   // ArgumentError "simulation.detail.runIndex must be non-negative, got <index>".
   void validate() const;

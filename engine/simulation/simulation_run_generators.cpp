@@ -1,13 +1,11 @@
 #include "engine/simulation/simulation_run_generators.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <string_view>
 #include <utility>
 
 #include "engine/base/errors.h"
-#include "engine/base/json_read.h"
 #include "engine/base/text.h"
 #include "engine/plan/constant_assumption_generators.h"
 #include "engine/simulation/historical_dividend_yield_generator.h"
@@ -21,17 +19,19 @@ namespace {
 
 constexpr std::string_view historicalName = "historicalBlockBootstrap";
 
-// A run parameter read as a whole number; none when it is not a number.
-std::optional<int64_t> wholeRunParam(const Json& runParams, std::string_view key) {
-  const Json* value = jsonread::find(runParams, key);
-  if (value == nullptr || !value->is_number()) return std::nullopt;
-  return jsonread::toWholeNumber(*value, key);
-}
-
-std::string lowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
+// The market of a fixed or random scenario: none for resampled history.
+std::vector<AssumptionGeneratorSpec> marketSpecsOf(const SimulationScenario& scenario,
+                                                   const AssumptionMarshaller& marshaller) {
+  if (scenario.factoryType == SimulationScenarioFactoryType::historicalBlockBootstrap) return {};
+  std::vector<AssumptionGeneratorSpec> specs = parseAssumptionSpecs(marshaller, scenario.factoryParams.assumptions());
+  if (scenario.factoryType != SimulationScenarioFactoryType::deterministic) return specs;
+  for (const AssumptionGeneratorSpec& spec : specs) {
+    if (spec.isRandom()) {
+      throw ArgumentError("Deterministic scenario cannot include random generator for " +
+                          std::string(assumptionTypeName(spec.kind())));
+    }
+  }
+  return specs;
 }
 
 // The rate of the plan's first constant dividend yield, the yield of months without one.
@@ -64,42 +64,42 @@ HistoricalInvestmentCombos investmentCombosOf(const SimulationScenario& scenario
 SimulationRunGenerators::SimulationRunGenerators(const FinancialPlan& plan, SimulationScenario scenario,
                                                  const std::optional<std::string>& historicalDatasetBaseDirectory,
                                                  const SharedRandomSourcePtr& random)
+    : SimulationRunGenerators(plan, std::move(scenario), historicalDatasetBaseDirectory, random,
+                              buildDefaultAssumptionMarshaller(plan.startDate, random)) {}
+
+SimulationRunGenerators::SimulationRunGenerators(const FinancialPlan& plan, SimulationScenario scenario,
+                                                 const std::optional<std::string>& historicalDatasetBaseDirectory,
+                                                 const SharedRandomSourcePtr& random,
+                                                 const AssumptionMarshaller& marshaller)
     : planStart_(plan.startDate),
       planEnd_(plan.endDate),
       scenario_(std::move(scenario)),
-      marshaller_(buildDefaultAssumptionMarshaller(plan.startDate, random)),
-      planAssumptions_(plan.toJson()["assumptions"]),
+      random_(random),
+      planSpecs_(SpecsRead::of([&] { return parseAssumptionSpecs(marshaller, plan.toJson()["assumptions"]); })),
+      marketSpecs_(SpecsRead::of([&] { return marketSpecsOf(scenario_, marshaller); })),
+      overrideSpecs_(SpecsRead::of([&] { return parseAssumptionSpecs(marshaller, scenario_.assumptionOverrides); })),
       combos_(investmentCombosOf(scenario_)),
       datasetFolder_(historicalDatasetBaseDirectory) {}
 
 std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::build(const SimulationRunAssignment& runAssignment) const {
-  std::vector<AssumptionGeneratorPtr> generators = marshaller_.parseAssumptions(planAssumptions_);
+  std::vector<AssumptionGeneratorPtr> generators = fresh(planSpecs_);
   overlay(generators, marketGenerators(runAssignment, generators));
-  if (!scenario_.assumptionOverrides.empty()) overlay(generators, scenario_.parseOverrideGenerators(marshaller_));
+  if (!scenario_.assumptionOverrides.empty()) overlay(generators, fresh(overrideSpecs_));
   return generators;
 }
 
 std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::marketGenerators(
     const SimulationRunAssignment& runAssignment, const std::vector<AssumptionGeneratorPtr>& planGenerators) const {
-  switch (scenario_.factoryType) {
-    case SimulationScenarioFactoryType::deterministic: return deterministicGenerators();
-    case SimulationScenarioFactoryType::randomAnnualRate:
-      return marshaller_.parseAssumptions(scenario_.factoryParams.assumptions());
-    case SimulationScenarioFactoryType::historicalBlockBootstrap:
-      return historicalGenerators(runAssignment, planGenerators);
+  if (scenario_.factoryType == SimulationScenarioFactoryType::historicalBlockBootstrap) {
+    return historicalGenerators(runAssignment, planGenerators);
   }
-  return {};
+  return fresh(marketSpecs_);
 }
 
-std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::deterministicGenerators() const {
-  std::vector<AssumptionGeneratorPtr> generators = marshaller_.parseAssumptions(scenario_.factoryParams.assumptions());
-  for (const AssumptionGeneratorPtr& generator : generators) {
-    const auto* stored = dynamic_cast<const JsonAssumptionGenerator*>(generator.get());
-    if (stored != nullptr && lowerAscii(stored->generatorType()) == "random") {
-      throw ArgumentError("Deterministic scenario cannot include random generator for " +
-                          std::string(assumptionTypeName(stored->assumptionType())));
-    }
-  }
+std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::fresh(const SpecsRead& specs) const {
+  std::vector<AssumptionGeneratorPtr> generators;
+  generators.reserve(specs.value().size());
+  for (const AssumptionGeneratorSpec& spec : specs.value()) generators.push_back(spec.make(random_));
   return generators;
 }
 
@@ -116,19 +116,18 @@ std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::historicalGenerator
     throw ArgumentError(std::string(historicalName) +
                         " runSpec.seed is required; unseeded runs would redraw their blocks on every evaluation");
   }
-  const auto datasetMinMonthIndex = wholeRunParam(runAssignment.runParams, "datasetMinMonthIndex");
-  const auto datasetMonths = wholeRunParam(runAssignment.runParams, "datasetMonths");
+  const auto datasetMinMonthIndex = runAssignment.runParams.datasetMinMonthIndex();
+  const auto datasetMonths = runAssignment.runParams.datasetMonths();
   if (!datasetMinMonthIndex || !datasetMonths) {
     throw ArgumentError(std::string(historicalName) +
                         " runSpec.runParams requires datasetMinMonthIndex and datasetMonths");
   }
-  const int64_t version = wholeRunParam(runAssignment.runParams, "bootstrapVersion").value_or(1);
+  const int64_t version = runAssignment.runParams.bootstrapVersion().value_or(1);
   if (version != 1 && version != 2) {
     throw ArgumentError("Unsupported " + std::string(historicalName) + " bootstrapVersion: " + std::to_string(version));
   }
-  const int64_t meanBlockMonths = wholeRunParam(runAssignment.runParams, "meanBlockMonths").value_or(180);
-  const int64_t prehistoryMonths =
-      version == 2 ? wholeRunParam(runAssignment.runParams, "prehistoryMonths").value_or(12) : 0;
+  const int64_t meanBlockMonths = runAssignment.runParams.meanBlockMonths().value_or(180);
+  const int64_t prehistoryMonths = version == 2 ? runAssignment.runParams.prehistoryMonths().value_or(12) : 0;
   const auto path = std::make_shared<HistoricalPath>(HistoricalPath::bootstrap(
       *datasetMinMonthIndex, *datasetMonths, planMonths + 1, meanBlockMonths, prehistoryMonths, *runAssignment.seed));
 

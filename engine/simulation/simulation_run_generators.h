@@ -6,8 +6,10 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/json.h"
+#include "engine/plan/assumption_generator_spec.h"
 #include "engine/plan/assumption_marshaller.h"
 #include "engine/plan/financial_plan.h"
+#include "engine/simulation/decoded_value.h"
 #include "engine/simulation/historical_dataset_folder.h"
 #include "engine/simulation/historical_investment_combos.h"
 #include "engine/simulation/simulation_run_assignment.h"
@@ -21,8 +23,9 @@ HistoricalInvestmentCombos investmentCombosOf(const SimulationScenario& scenario
 
 // Makes each run's assumption generators: fresh copies of the plan's own, the scenario's market
 // for the run, then the scenario's overrides, each replacing the generators of its kind that came
-// before it. What does not depend on the run is read once, at construction. Random generators
-// draw from the source given at construction.
+// before it. What does not depend on the run is read once, at construction, into specs, and an
+// error reading them is thrown by every run, where reading them on the run would have thrown it.
+// Random generators draw from the source given at construction.
 class SimulationRunGenerators {
  public:
   // Throws the combos' ArgumentErrors.
@@ -37,17 +40,26 @@ class SimulationRunGenerators {
   std::vector<AssumptionGeneratorPtr> build(const SimulationRunAssignment& runAssignment) const;
 
  private:
+  using SpecsRead = DecodedValue<std::vector<AssumptionGeneratorSpec>>;
+
+  SimulationRunGenerators(const FinancialPlan& plan, SimulationScenario scenario,
+                          const std::optional<std::string>& historicalDatasetBaseDirectory,
+                          const SharedRandomSourcePtr& random, const AssumptionMarshaller& marshaller);
+
+  std::vector<AssumptionGeneratorPtr> fresh(const SpecsRead& specs) const;
   std::vector<AssumptionGeneratorPtr> marketGenerators(const SimulationRunAssignment& runAssignment,
                                                        const std::vector<AssumptionGeneratorPtr>& planGenerators) const;
-  std::vector<AssumptionGeneratorPtr> deterministicGenerators() const;
   std::vector<AssumptionGeneratorPtr> historicalGenerators(
       const SimulationRunAssignment& runAssignment, const std::vector<AssumptionGeneratorPtr>& planGenerators) const;
 
   DateTime planStart_;
   DateTime planEnd_;
   SimulationScenario scenario_;
-  AssumptionMarshaller marshaller_;
-  Json planAssumptions_;
+  SharedRandomSourcePtr random_;
+  SpecsRead planSpecs_;
+  // The fixed or random market's; with a random generator in a fixed market, its error.
+  SpecsRead marketSpecs_;
+  SpecsRead overrideSpecs_;
   HistoricalInvestmentCombos combos_;
   HistoricalDatasetFolder datasetFolder_;
 };

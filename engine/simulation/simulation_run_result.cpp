@@ -88,7 +88,7 @@ Json SimulationRunResult::toJson() const {
   if (terminationReason) json["terminationReason"] = *terminationReason;
   if (elapsedMonths) json["elapsedMonths"] = *elapsedMonths;
   if (snapshotCount) json["snapshotCount"] = *snapshotCount;
-  if (!runParams.empty()) json["runParams"] = runParams;
+  if (!runParams.empty()) json["runParams"] = runParams.toJson();
   json["finalNetWorth"] = finalNetWorth;
   json["finalNetWorthInflationAdjusted"] = finalNetWorthInflationAdjusted;
   json["totalRelativeInflationIndex"] = totalRelativeInflationIndex;

@@ -11,6 +11,7 @@
 #include "engine/results/projection_period_summary.h"
 #include "engine/runner/state/yearly_net_worth_point.h"
 #include "engine/simulation/simulation_criterion_result.h"
+#include "engine/simulation/simulation_run_params.h"
 
 namespace kestrova::engine {
 
@@ -25,8 +26,8 @@ struct SimulationRunResult {
   std::optional<std::string> terminationReason;
   std::optional<int64_t> elapsedMonths;
   std::optional<int64_t> snapshotCount;
-  // The scenario factory's parameters of the run; always a JSON object.
-  Json runParams = Json::object();
+  // The scenario factory's parameters of the run.
+  SimulationRunParams runParams;
   double finalNetWorth = 0;
   double finalNetWorthInflationAdjusted = 0;
   double totalRelativeInflationIndex = 1;

@@ -39,9 +39,4 @@ Json SimulationScenario::toJson() const {
   return json;
 }
 
-std::vector<AssumptionGeneratorPtr> SimulationScenario::parseOverrideGenerators(
-    const AssumptionMarshaller& marshaller) const {
-  return marshaller.parseAssumptions(assumptionOverrides);
-}
-
 }  // namespace kestrova::engine

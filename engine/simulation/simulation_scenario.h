@@ -3,10 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/base/json.h"
-#include "engine/plan/assumption_marshaller.h"
 #include "engine/simulation/simulation_factory_params.h"
 #include "engine/simulation/simulation_scenario_factory_type.h"
 
@@ -29,10 +27,6 @@ struct SimulationScenario {
   // "id", "name", "factoryType", then "runCount", "factoryParams" and "assumptionOverrides"
   // only when they hold something.
   Json toJson() const;
-
-  // The generators of the overrides, in their order; keys the marshaller does not know are
-  // skipped.
-  std::vector<AssumptionGeneratorPtr> parseOverrideGenerators(const AssumptionMarshaller& marshaller) const;
 };
 
 }  // namespace kestrova::engine

@@ -89,7 +89,7 @@ TEST_F(SimulationScenarioFactoryTest, SeedsRunsAStrideApartFromTheBaseSeed) {
     EXPECT_EQ(seedsOf(assignments), c.seeds) << c.name;
     EXPECT_EQ(indicesOf(assignments).size(), static_cast<size_t>(c.runCount)) << c.name;
     for (const SimulationRunAssignment& runAssignment : assignments)
-      EXPECT_EQ(runAssignment.runParams, Json::object()) << c.name;
+      EXPECT_EQ(runAssignment.runParams.toJson(), Json::object()) << c.name;
   }
   EXPECT_TRUE(log.empty());
 }
@@ -180,13 +180,13 @@ TEST_F(HistoricalRunAssignmentsTest, EveryRunSamplesTheMonthsItsDatasetsShare) {
     const std::vector<SimulationRunAssignment> assignments = build(11, historical(3, c.factoryParams));
     EXPECT_EQ(seedsOf(assignments), (std::vector<std::optional<int64_t>>{11, 11 + stride, 11 + 2 * stride})) << c.name;
     for (const SimulationRunAssignment& runAssignment : assignments) {
-      EXPECT_EQ(runAssignment.runParams, (Json{{"datasetMinMonthIndex", c.firstMonthIndex},
-                                               {"datasetMonths", c.months},
-                                               {"meanBlockMonths", c.meanBlockMonths},
-                                               {"bootstrapVersion", 2},
-                                               {"prehistoryMonths", 12}}))
+      EXPECT_EQ(runAssignment.runParams.toJson(), (Json{{"datasetMinMonthIndex", c.firstMonthIndex},
+                                                        {"datasetMonths", c.months},
+                                                        {"meanBlockMonths", c.meanBlockMonths},
+                                                        {"bootstrapVersion", 2},
+                                                        {"prehistoryMonths", 12}}))
           << c.name;
-      EXPECT_EQ(runAssignment.runParams.begin().key(), "datasetMinMonthIndex") << c.name;
+      EXPECT_EQ(runAssignment.runParams.toJson().begin().key(), "datasetMinMonthIndex") << c.name;
     }
   }
 }
@@ -197,8 +197,8 @@ TEST_F(HistoricalRunAssignmentsTest, AFlagOfAnotherKindCountsAsSet) {
       build(11, historical(2, {{"includeInflation", "no"}, {"includeCapitalGrowth", 0}}));
   ASSERT_EQ(assignments.size(), 2u);
   // The months inflation and stocks share, as when both are set.
-  EXPECT_EQ(assignments[0].runParams["datasetMinMonthIndex"], 23885);
-  EXPECT_EQ(assignments[0].runParams["datasetMonths"], 19);
+  EXPECT_EQ(assignments[0].runParams.toJson()["datasetMinMonthIndex"], 23885);
+  EXPECT_EQ(assignments[0].runParams.toJson()["datasetMonths"], 19);
 }
 
 TEST_F(HistoricalRunAssignmentsTest, RefusesWhatCannotBeResampled) {

@@ -131,6 +131,11 @@ Json scenarioOf(const char* factoryType, Json factoryParams = Json::object()) {
               {"factoryParams", std::move(factoryParams)}};
 }
 
+Json withOverrides(Json scenario, Json overrides) {
+  scenario["assumptionOverrides"] = std::move(overrides);
+  return scenario;
+}
+
 // Never out of funds, and a final net worth of at least `minimum`.
 std::shared_ptr<const SimulationRequest> requestOf(Json scenario, Json execution = Json::object(),
                                                    double minimum = 0.0) {
@@ -503,7 +508,7 @@ TEST(SimulationWorkerRunTest, ASetUpThatFailsFailsEveryRunWithoutAnExecution) {
     }
   }
   EXPECT_EQ(results[1].runIndex, 1);
-  EXPECT_EQ(results[1].runParams, Json({{"k", 1}}));
+  EXPECT_EQ(results[1].runParams.toJson(), Json({{"k", 1}}));
 }
 
 TEST(SimulationWorkerRunTest, APlanThatEndsMidYearSucceedsWhenFundedToItsEnd) {
@@ -578,7 +583,7 @@ TEST(SimulationWorkerRunTest, AResampledHistoryRunRepeatsWithItsSeed) {
   const SimulationRunResult first = runSimulationWorker(payload, runAssignment);
   const SimulationRunResult second = runSimulationWorker(payload, runAssignment);
   EXPECT_TRUE(first.success);
-  EXPECT_EQ(first.runParams, runAssignment.runParams);
+  EXPECT_EQ(first.runParams.toJson(), runAssignment.runParams.toJson());
   EXPECT_EQ(first.seed, 11);
   EXPECT_EQ(second.finalNetWorth, first.finalNetWorth);
   // Its market is the dataset's, not the plan's 6 % a year with no dividends.
@@ -642,6 +647,24 @@ TEST(SimulationWorkerRunTest, APayloadTheRunsCannotBeBuiltFromFailsTheBatch) {
        scenarioOf("deterministic",
                   {{"assumptions", {{"inflation", constantOf(0.02)}, {"capitalGrowthRate", randomOf(0.05, 0.1)}}}}),
        Json::object(), "Deterministic scenario cannot include random generator for CapitalGrowthRate"},
+      // The market's documents fail before the overrides', whatever fails in both.
+      {"random generator in a deterministic scenario and a bad override",
+       withOverrides(scenarioOf("deterministic", {{"assumptions", {{"capitalGrowthRate", randomOf(0.05, 0.1)}}}}),
+                     {{"inflation", "3%"}}),
+       Json::object(), "Deterministic scenario cannot include random generator for CapitalGrowthRate"},
+      {"random market without a deviation",
+       scenarioOf("randomAnnualRate",
+                  {{"assumptions", {{"capitalGrowthRate", {{"type", "random"}, {"params", {{"mean", 0.05}}}}}}}}),
+       {{"seed", 1}},
+       "RandomCapitalGrowthRateGenerator requires mean and stdDev"},
+      {"override of a type nobody registered",
+       withOverrides(scenarioOf("deterministic"),
+                     {{"bondYield", {{"type", "historical"}, {"params", Json::object()}}}}),
+       Json::object(), "assumptions.bondYield type \"historical\" is not registered"},
+      {"bad override of a resampled history",
+       withOverrides(scenarioOf("historicalBlockBootstrap", historical), {{"dividendReinvest", 1}}),
+       {{"seed", 1}, {"runParams", window}},
+       "assumptions.dividendReinvest must be a boolean or an object"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
