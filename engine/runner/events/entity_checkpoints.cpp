@@ -174,7 +174,8 @@ void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& 
   // A payout cash the run keeps already is entered in the account tables as well.
   if (!run.runtimeCash().contains(handle)) {
     const std::string* knownAccount = run.accounts().accountIdByEntityId.find(payout.id);
-    if (knownAccount == nullptr || *knownAccount != *accountId) run.registerRuntimeHolding(payout.id, *accountId);
+    if (knownAccount == nullptr || *knownAccount != *accountId)
+      run.registerRuntimeHolding(handle, payout.id, *accountId);
     run.runtimeCash().insert(handle);
   }
   const std::optional<EntityHandle> existing = state.entities.cashHandleAt(handle);

@@ -79,8 +79,8 @@ class RunContext {
   std::unordered_map<const InvestmentAccount*, std::optional<ContributionTarget>>& contributionTargetByAccount() {
     return accounts_.contributionTargetByAccount();
   }
-  void registerRuntimeHolding(const std::string& entityId, const std::string& accountId) {
-    accounts_.registerRuntimeHolding(entityId, accountId);
+  void registerRuntimeHolding(EntityHandle handle, const std::string& entityId, const std::string& accountId) {
+    accounts_.registerRuntimeHolding(handle, entityId, accountId);
   }
   // The dividend setting of the account of the holding under `holding`; true without one.
   bool reinvestsDividends(EntityHandle holding) const { return accounts_.reinvestsDividends(holding); }

@@ -58,7 +58,9 @@ class TaxPortfolioFundingTest : public ::testing::Test {
 
   AccountTables accounts;
   AccountOwnership ownership;
-  RetirementWithdrawalGate gate{accounts, ownership, EarlyRetirementWithdrawalMode::penaltyFree, {}};
+  EntryAccounts noEntries;
+  RunEntryAccounts entries{noEntries};
+  RetirementWithdrawalGate gate{accounts, entries, ownership, EarlyRetirementWithdrawalMode::penaltyFree, {}};
   EntityAccountResolver resolver{{{"checking_cash", "checking"},
                                   {"hsa_cash", "checking"},
                                   {"brokerage_stock", "brokerage"},
@@ -278,10 +280,12 @@ TEST_F(TaxPortfolioFundingTest, KeptStrategyTargetsFollowTheGateFromOneSettlemen
                                        .name = "IRA",
                                        .ownerIds = {"ana"},
                                    })});
-  const RetirementWithdrawalGate anaGate(accounts, ownership, EarlyRetirementWithdrawalMode::blocked,
-                                         {UserProfile{"ana", std::nullopt, 1970, 7}});
   hold(BasicEntity::stock("ira_stock", "IRA stock", 1000, Frequency::monthly), 1000);
   hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 1000);
+  const EntryAccounts heldEntries(state.entities.handles(), accounts);
+  const RunEntryAccounts anaEntries(heldEntries);
+  const RetirementWithdrawalGate anaGate(accounts, anaEntries, ownership, EarlyRetirementWithdrawalMode::blocked,
+                                         {UserProfile{"ana", std::nullopt, 1970, 7}});
   policy.setDefaultRule(WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"ira", "brokerage"}}});
   WithdrawalIndex index;
   TaxPortfolioFunding::KeptTargetLists targets;

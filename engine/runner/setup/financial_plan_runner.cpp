@@ -119,6 +119,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   setUpIncomes_ = SetUpIncomes(*handles, effectiveIncomes_, *householdLifecycle_);
   numberedWithdrawalPolicy_.emplace(withdrawalPolicy(), accounts_.accountTypeById, handles.get());
   dividendReinvestment_ = DividendReinvestment(*handles, accounts_);
+  entryAccounts_ = EntryAccounts(*handles, accounts_);
   entityHandles_ = std::move(handles);
 }
 

@@ -25,6 +25,7 @@
 #include "engine/runner/setup/set_up_incomes.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/entity_handles.h"
+#include "engine/runner/state/entry_accounts.h"
 #include "engine/runner/state/owner_numbering.h"
 #include "engine/runner/state/snapshot_entity_handles.h"
 #include "engine/state/current_financial_state.h"
@@ -156,6 +157,8 @@ class FinancialPlanRunner {
   const std::shared_ptr<const EntityHandles>& entityHandles() const { return entityHandles_; }
   // Whether each holding of entityHandles() reinvests its dividends, as accounts() hold it.
   const DividendReinvestment& dividendReinvestment() const { return dividendReinvestment_; }
+  // The account the tables enter each number of entityHandles in.
+  const EntryAccounts& entryAccounts() const { return entryAccounts_; }
   // The numbers of the start snapshot's entities, which a run is seeded from.
   const SnapshotEntityHandles& startSnapshotHandles() const { return startSnapshotHandles_; }
   // The start snapshot's cash holdings, in the order of accounts().snapshotCashEntityIds.
@@ -234,6 +237,7 @@ class FinancialPlanRunner {
   CalculatorRegistry calculators_;
   std::shared_ptr<const EntityHandles> entityHandles_;
   DividendReinvestment dividendReinvestment_;
+  EntryAccounts entryAccounts_;
   SnapshotEntityHandles startSnapshotHandles_;
   SetUpIncomes setUpIncomes_;
   std::vector<SetUpHandle> snapshotCashHandles_;

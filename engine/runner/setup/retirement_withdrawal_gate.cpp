@@ -29,10 +29,11 @@ bool isRetirementAccountType(InvestmentAccountType type) {
 
 }  // namespace
 
-RetirementWithdrawalGate::RetirementWithdrawalGate(const AccountTables& accounts, const AccountOwnership& ownership,
+RetirementWithdrawalGate::RetirementWithdrawalGate(const AccountTables& accounts, const RunEntryAccounts& entries,
+                                                   const AccountOwnership& ownership,
                                                    EarlyRetirementWithdrawalMode mode,
                                                    const std::vector<UserProfile>& users)
-    : accounts_(accounts), ownership_(ownership) {
+    : accounts_(accounts), entries_(entries), ownership_(ownership) {
   for (const UserProfile& user : users) penaltyFreeDateByUserId_.insert_or_assign(user.id, penaltyFreeDate(user));
   if (mode == EarlyRetirementWithdrawalMode::penaltyFree) return;
   const bool lastResort = mode == EarlyRetirementWithdrawalMode::preTaxWithPenalty;
@@ -85,29 +86,26 @@ bool RetirementWithdrawalGate::chargesEarlyDistributionTaxAt(size_t place, const
   return account != nullptr && account->chargesEarlyDistributionTax && account->blocks(instant);
 }
 
-bool RetirementWithdrawalGate::blocksEntity(const EntityHandles& numbering, EntityHandle handle,
-                                            const DateTime& instant) const {
+bool RetirementWithdrawalGate::blocksEntity(EntityHandle handle, const DateTime& instant) const {
   if (!mayBlockAt(instant)) return false;
-  return blocksAccountAt(heldInPlace(numbering, handle), instant);
+  return blocksAccountAt(entries_.enteredPlace(handle), instant);
 }
 
-bool RetirementWithdrawalGate::isLastResortEntity(const EntityHandles& numbering, EntityHandle handle,
-                                                  const DateTime& instant) const {
+bool RetirementWithdrawalGate::isLastResortEntity(EntityHandle handle, const DateTime& instant) const {
   if (!hasLastResortAccounts_ || !mayBlockAt(instant)) return false;
-  return isLastResortAccountAt(heldInPlace(numbering, handle), instant);
+  return isLastResortAccountAt(entries_.enteredPlace(handle), instant);
 }
 
 bool RetirementWithdrawalGate::blocksRuleId(const NumberedWithdrawalId& id, const DateTime& instant) const {
   if (!mayBlockAt(instant)) return false;
   if (blocksAccountAt(id.accountPlace, instant)) return true;
-  return id.entity.setUp ? blocksEntity(*id.entity.setUp, id.entity.handle, instant) : blocksEntity(*id.id, instant);
+  return id.entity.setUp ? blocksEntity(id.entity.handle, instant) : blocksEntity(*id.id, instant);
 }
 
 bool RetirementWithdrawalGate::isLastResortRuleId(const NumberedWithdrawalId& id, const DateTime& instant) const {
   if (!mayBlockAt(instant)) return false;
   if (isLastResortAccountAt(id.accountPlace, instant)) return true;
-  return id.entity.setUp ? isLastResortEntity(*id.entity.setUp, id.entity.handle, instant)
-                         : isLastResortEntity(*id.id, instant);
+  return id.entity.setUp ? isLastResortEntity(id.entity.handle, instant) : isLastResortEntity(*id.id, instant);
 }
 
 bool RetirementWithdrawalGate::blocksEntity(const std::string& entityId, const DateTime& instant) const {
@@ -138,19 +136,6 @@ const RetirementWithdrawalGate::GatedAccount* RetirementWithdrawalGate::gatedAcc
   if (ownershipRevision_ != ownership_.revision()) workOutBlockedUntil();
   const GatedAccount& account = gatedAccounts_[place];
   return account.underGate ? &account : nullptr;
-}
-
-size_t RetirementWithdrawalGate::heldInPlace(const EntityHandles& numbering, EntityHandle handle) const {
-  // A holding entered, or entered again in another account, gives its id a new key revision.
-  const uint64_t keyRevision = accounts_.accountIdByEntityId.keyRevision();
-  if (heldInNumbering_ != &numbering || heldInKeyRevision_ != keyRevision) {
-    heldInPlaceByHandle_.assign(numbering.size(), notWorkedOut);
-    heldInNumbering_ = &numbering;
-    heldInKeyRevision_ = keyRevision;
-  }
-  size_t& place = heldInPlaceByHandle_[handle];
-  if (place == notWorkedOut) place = heldInPlace(numbering.id(handle));
-  return place;
 }
 
 size_t RetirementWithdrawalGate::heldInPlace(const std::string& entityId) const {

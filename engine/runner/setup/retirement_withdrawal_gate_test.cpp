@@ -35,8 +35,9 @@ UserProfile member(std::string id, int64_t birthYear, int64_t birthMonth = 1) {
 // Accounts with one holding each ("<id>_stock"), their owners and the gate over them.
 class GateFixture {
  public:
+  // The holdings are asked of by their numbers in `numbering`.
   GateFixture(const std::vector<TestAccount>& accounts, EarlyRetirementWithdrawalMode mode,
-              std::vector<UserProfile> users) {
+              std::vector<UserProfile> users, const EntityHandles& numbering = EntityHandles()) {
     std::vector<InvestmentAccountPtr> investmentAccounts;
     for (const TestAccount& account : accounts) {
       tables_.accountTypeById.insertOrAssign(account.id, account.type);
@@ -50,7 +51,8 @@ class GateFixture {
       }));
     }
     ownership_ = AccountOwnership({}, investmentAccounts);
-    gate_ = std::make_unique<RetirementWithdrawalGate>(tables_, ownership_, mode, std::move(users));
+    setUpEntries_ = EntryAccounts(numbering, tables_);
+    gate_ = std::make_unique<RetirementWithdrawalGate>(tables_, entries_, ownership_, mode, std::move(users));
   }
 
   const RetirementWithdrawalGate& gate() const { return *gate_; }
@@ -62,6 +64,8 @@ class GateFixture {
 
  private:
   AccountTables tables_;
+  EntryAccounts setUpEntries_;
+  RunEntryAccounts entries_{setUpEntries_};
   AccountOwnership ownership_;
   std::unique_ptr<RetirementWithdrawalGate> gate_;
 };
@@ -121,7 +125,7 @@ TEST(RetirementWithdrawalGateTest, EachModeBlocksDefersAndChargesByAccountType) 
 
   for (const auto mode : {EarlyRetirementWithdrawalMode::blocked, EarlyRetirementWithdrawalMode::preTaxWithPenalty,
                           EarlyRetirementWithdrawalMode::penaltyFree}) {
-    const GateFixture fixture(accounts, mode, {member("fifty", 1975)});
+    const GateFixture fixture(accounts, mode, {member("fifty", 1975)}, numbering);
     const RetirementWithdrawalGate& gate = fixture.gate();
     const bool gateOn = mode != EarlyRetirementWithdrawalMode::penaltyFree;
     const bool lastResortMode = mode == EarlyRetirementWithdrawalMode::preTaxWithPenalty;
@@ -135,13 +139,13 @@ TEST(RetirementWithdrawalGateTest, EachModeBlocksDefersAndChargesByAccountType) 
       EXPECT_EQ(gate.isLastResortEntity(id + "_stock", at), lastResortMode && row.preTaxLastResort);
       // By number: the account by its place in the table, the holding by its handle.
       EXPECT_EQ(gate.blocksAccountAt(place, at), gateOn && row.retirement);
-      EXPECT_EQ(gate.blocksEntity(numbering, holding, at), gateOn && row.retirement);
+      EXPECT_EQ(gate.blocksEntity(holding, at), gateOn && row.retirement);
       EXPECT_EQ(gate.isLastResortAccountAt(place, at), lastResortMode && row.preTaxLastResort);
-      EXPECT_EQ(gate.isLastResortEntity(numbering, holding, at), lastResortMode && row.preTaxLastResort);
+      EXPECT_EQ(gate.isLastResortEntity(holding, at), lastResortMode && row.preTaxLastResort);
       EXPECT_EQ(gate.chargesEarlyDistributionTaxAt(place, at), lastResortMode && row.chargesEarlyTax);
     }
     EXPECT_FALSE(gate.blocksAccountAt(HoldingAccounts::notInTable, at));
-    EXPECT_FALSE(gate.blocksEntity(numbering, numbering.require("held_nowhere"), at));
+    EXPECT_FALSE(gate.blocksEntity(numbering.require("held_nowhere"), at));
   }
 }
 
@@ -299,12 +303,12 @@ TEST(RetirementWithdrawalGateTest, JointAccountOpensWithTheEarlierOwnerUntilThat
 
 // A rule's id names an account by its place, else an entity by its handle or, unnumbered, by its id.
 TEST(RetirementWithdrawalGateTest, RuleIdIsGatedAsTheAccountOrTheHoldingItNames) {
-  const GateFixture fixture({{"roth", T::rothIRA, {"u"}}, {"ira", T::traditionalIRA, {"u"}}},
-                            EarlyRetirementWithdrawalMode::preTaxWithPenalty, {member("u", 1980)});
-  const RetirementWithdrawalGate& gate = fixture.gate();
   EntityHandles numbering;
   numbering.addId("roth_stock");
   numbering.addId("ira_stock");
+  const GateFixture fixture({{"roth", T::rothIRA, {"u"}}, {"ira", T::traditionalIRA, {"u"}}},
+                            EarlyRetirementWithdrawalMode::preTaxWithPenalty, {member("u", 1980)}, numbering);
+  const RetirementWithdrawalGate& gate = fixture.gate();
   const std::string roth = "roth";
   const std::string ira = "ira";
   const std::string iraStock = "ira_stock";
@@ -346,22 +350,23 @@ TEST(RetirementWithdrawalGateTest, HoldingEnteredDuringARunIsGatedByItsNewAccoun
     });
   };
   const DividendReinvestment reinvestment;
-  RunAccounts run(setUp,
-                  AccountOwnership({}, {account("ira", T::traditionalIRA), account("brokerage", T::taxableInvestment)}),
-                  reinvestment);
-  const RetirementWithdrawalGate gate(run.tables(), run.ownership(), EarlyRetirementWithdrawalMode::blocked,
-                                      {member("u", 1980)});
   EntityHandles numbering;
   const EntityHandle payout = numbering.addId("payout_cash");
+  const EntryAccounts entries(numbering, setUp);
+  RunAccounts run(setUp, entries,
+                  AccountOwnership({}, {account("ira", T::traditionalIRA), account("brokerage", T::taxableInvestment)}),
+                  reinvestment);
+  const RetirementWithdrawalGate gate(run.tables(), run.entryAccounts(), run.ownership(),
+                                      EarlyRetirementWithdrawalMode::blocked, {member("u", 1980)});
   const DateTime at = DateTime::utc(2030, 1, 1);
 
-  EXPECT_FALSE(gate.blocksEntity(numbering, payout, at));
-  run.registerRuntimeHolding("payout_cash", "ira");
-  EXPECT_TRUE(gate.blocksEntity(numbering, payout, at));
-  run.registerRuntimeHolding("payout_cash", "brokerage");
-  EXPECT_FALSE(gate.blocksEntity(numbering, payout, at));
-  run.registerRuntimeHolding("payout_cash", "ira");
-  EXPECT_TRUE(gate.blocksEntity(numbering, payout, at));
+  EXPECT_FALSE(gate.blocksEntity(payout, at));
+  run.registerRuntimeHolding(payout, "payout_cash", "ira");
+  EXPECT_TRUE(gate.blocksEntity(payout, at));
+  run.registerRuntimeHolding(payout, "payout_cash", "brokerage");
+  EXPECT_FALSE(gate.blocksEntity(payout, at));
+  run.registerRuntimeHolding(payout, "payout_cash", "ira");
+  EXPECT_TRUE(gate.blocksEntity(payout, at));
 }
 
 }  // namespace
