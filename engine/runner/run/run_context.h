@@ -70,6 +70,7 @@ class RunContext {
 
   // Accounts as this run sees them.
   const AccountTables& accounts() const { return accounts_.tables(); }
+  const RunEntryAccounts& entryAccounts() const { return accounts_.entryAccounts(); }
   EntityAccountResolver& entityAccountResolver() { return accounts_.resolver(); }
   const AccountOwnership& accountOwnership() const { return accounts_.ownership(); }
   HandleSet& runtimeCash() { return accounts_.runtimeCash(); }

@@ -21,9 +21,9 @@ void RunAccounts::registerRuntimeHolding(EntityHandle handle, const std::string&
   tables_.accountIdByEntityId.insertOrAssign(entityId, accountId);
   entries_.enter(handle, HoldingAccounts::placeIn(tables_.accountTypeById, accountId));
   resolver_.registerEntityAccount(entityId, accountId);
-  if (reinvestment_->changesFor(entityId, accountId, tables_)) {
+  if (reinvestment_->changesFor(handle, accountId, tables_)) {
     if (!ownReinvestment_) reinvestment_ = &ownReinvestment_.emplace(*reinvestment_);
-    ownReinvestment_->enter(entityId, accountId, tables_);
+    ownReinvestment_->enter(handle, accountId, tables_);
   }
 }
 
