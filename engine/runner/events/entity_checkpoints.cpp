@@ -165,10 +165,12 @@ void creditDividendPayoutCash(RunContext& run, RunState& state, const DateTime& 
     state.entities.setValue(*receiver, state.entities.value(*receiver) + payout.value);
     return;
   }
-  // A payout cash the run keeps already is entered in the account tables as well.
+  // A payout cash the run keeps already is entered in the account tables as well; an account
+  // outside the table has no place to compare.
   if (!run.runtimeCash().contains(handle)) {
-    const std::string* knownAccount = run.accounts().accountIdByEntityId.find(payout.id);
-    if (knownAccount == nullptr || *knownAccount != *accountId) run.registerRuntimeHolding(payout.id, *accountId);
+    if (account.place == HoldingAccounts::notInTable || run.entryAccounts().enteredPlace(handle) != account.place) {
+      run.registerRuntimeHolding(handle, payout.id, *accountId);
+    }
     run.runtimeCash().insert(handle);
   }
   const std::optional<EntityHandle> existing = state.entities.cashHandleAt(handle);

@@ -306,9 +306,7 @@ class Waterfall {
     if (numbers_ == nullptr) throw UnroutedRuleError("The run's set-up did not number the withdrawal rule");
     return *numbers_;
   }
-  bool isAllowed(EntityHandle handle) const {
-    return gateBypassed() || !gate_.blocksEntity(entities_.handles(), handle, time_);
-  }
+  bool isAllowed(EntityHandle handle) const { return gateBypassed() || !gate_.blocksEntity(handle, time_); }
 
   // The holding's fields; its value is the entries'.
   const BasicEntity& heldAt(EntityHandle handle) const {
@@ -368,7 +366,7 @@ class Waterfall {
     if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(allowed));
     if (remaining_ > tolerance && !gateBypassed() && gate_.hasLastResortAccounts()) {
       const auto lastResort = [this](const BasicEntity&, EntityHandle handle) {
-        return gate_.isLastResortEntity(entities_.handles(), handle, time_);
+        return gate_.isLastResortEntity(handle, time_);
       };
       if (rule_.allowUseAllCashProportionally) deductCashEntities(cashWhere(lastResort));
       if (remaining_ > tolerance && rule_.allowSellNonCashIfInsufficient) sellEntities(nonCashWhere(lastResort));

@@ -184,11 +184,12 @@ TEST(CashInterestTest, InterestCreditedInTurnJoinsItsOwnBucketOfItsOwnYear) {
 TEST(CashInterestTest, InterestFollowsTheAccountThatTakesItsCashIn) {
   const auto runner = bankAndRothRunner(0.05);
   RunState state = testing::seededRunState(*runner, false);
-  enterById(state.entities, "savings", holding(EntityType::cash, "savings", 1000, Frequency::monthly));
+  const EntityHandle savings =
+      enterById(state.entities, "savings", holding(EntityType::cash, "savings", 1000, Frequency::monthly));
   setLastValuedOf(state.entities, "savings", DateTime::utc(2025, 5, 31, 23, 59, 59, 555));
 
   advanceCashTo(*runner, state, "savings", juneEnd);
-  runner->registerRuntimeHolding("savings", "roth");
+  runner->registerRuntimeHolding(savings, "savings", "roth");
   advanceCashTo(*runner, state, "savings", DateTime::utc(2025, 7, 31, 23, 59, 59, 555));
 
   // 30 days of June outside any account, then 31 days of July inside the Roth IRA.

@@ -60,8 +60,9 @@ TEST_F(EntityBookkeepingTest, AccountBalanceFollowsTheHoldingsTheRunMakesInAccou
   };
   for (const Row& row : rows) EXPECT_DOUBLE_EQ(balanceOf(row.accountId), row.before) << row.accountId;
 
-  enterById(state_.entities, "roth_bond_run", holding(EntityType::bond, "roth_bond_run", 60));
-  runner_->registerRuntimeHolding("roth_bond_run", "roth");
+  const EntityHandle entered =
+      enterById(state_.entities, "roth_bond_run", holding(EntityType::bond, "roth_bond_run", 60));
+  runner_->registerRuntimeHolding(entered, "roth_bond_run", "roth");
   for (const Row& row : rows) EXPECT_DOUBLE_EQ(balanceOf(row.accountId), row.after) << row.accountId;
 }
 
@@ -69,8 +70,9 @@ TEST_F(EntityBookkeepingTest, AccountBalanceFollowsTheHoldingsTheRunMakesInAccou
 // held in no account by its id.
 TEST_F(EntityBookkeepingTest, AnAccountOutsideTheTableCountsOnlyItsOwnEntries) {
   enterById(state_.entities, "loose", holding(EntityType::cash, "loose", 7));
-  enterById(state_.entities, "elsewhere_stock", holding(EntityType::stock, "elsewhere_stock", 30));
-  runner_->registerRuntimeHolding("elsewhere_stock", "elsewhere");
+  const EntityHandle entered =
+      enterById(state_.entities, "elsewhere_stock", holding(EntityType::stock, "elsewhere_stock", 30));
+  runner_->registerRuntimeHolding(entered, "elsewhere_stock", "elsewhere");
   EXPECT_DOUBLE_EQ(balanceOf("elsewhere"), 30);
   EXPECT_DOUBLE_EQ(balanceOf("nowhere"), 0);
   EXPECT_DOUBLE_EQ(balanceOf("roth"), 400);

@@ -18,7 +18,7 @@ namespace {
 
 RetirementWithdrawalGate gateOf(const FinancialPlanRunner& setup, const RunAccounts& accounts) {
   static const std::vector<UserProfile> noUsers;
-  return RetirementWithdrawalGate(accounts.tables(), accounts.ownership(),
+  return RetirementWithdrawalGate(accounts.tables(), accounts.entryAccounts(), accounts.ownership(),
                                   setup.withdrawalPolicy().earlyRetirementWithdrawalMode,
                                   setup.userContext() ? setup.userContext()->users : noUsers, setup.owners());
 }
@@ -37,7 +37,7 @@ RunContext::RunContext(const FinancialPlanRunner& setup, std::vector<AssumptionG
       occurrenceWindows_(scratch != nullptr ? &scratch->schedule.occurrenceWindows : nullptr),
       defaultTaxCalculator_(std::shared_ptr<void>(), setup.defaultTaxCalculator().get()),
       yearTaxCalculators_(setup.yearTaxCalculators() ? setup.yearTaxCalculators()->forRun() : nullptr),
-      accounts_(setup.accounts(), setup.accountOwnership(), setup.dividendReinvestment()),
+      accounts_(setup.accounts(), setup.entryAccounts(), setup.accountOwnership(), setup.dividendReinvestment()),
       retirementGate_(gateOf(setup, accounts_)),
       assumptions_(std::move(assumptionGenerators), setup.enableAssumptionCache(),
                    partOf(scratch, &RunScratch::assumptions)),

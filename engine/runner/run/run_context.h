@@ -70,6 +70,7 @@ class RunContext {
 
   // Accounts as this run sees them.
   const AccountTables& accounts() const { return accounts_.tables(); }
+  const RunEntryAccounts& entryAccounts() const { return accounts_.entryAccounts(); }
   EntityAccountResolver& entityAccountResolver() { return accounts_.resolver(); }
   const AccountOwnership& accountOwnership() const { return accounts_.ownership(); }
   HandleSet& runtimeCash() { return accounts_.runtimeCash(); }
@@ -79,8 +80,8 @@ class RunContext {
   std::unordered_map<const InvestmentAccount*, std::optional<ContributionTarget>>& contributionTargetByAccount() {
     return accounts_.contributionTargetByAccount();
   }
-  void registerRuntimeHolding(const std::string& entityId, const std::string& accountId) {
-    accounts_.registerRuntimeHolding(entityId, accountId);
+  void registerRuntimeHolding(EntityHandle handle, const std::string& entityId, const std::string& accountId) {
+    accounts_.registerRuntimeHolding(handle, entityId, accountId);
   }
   // The dividend setting of the account of the holding under `holding`; true without one.
   bool reinvestsDividends(EntityHandle holding) const { return accounts_.reinvestsDividends(holding); }

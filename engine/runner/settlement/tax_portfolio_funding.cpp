@@ -155,9 +155,7 @@ class TaxPortfolioFunding::Call {
       if (remaining_ <= kMoneyTolerance) return;
       deductCashEntity(id, kPreferredCashPayment);
     }
-    const auto allowed = [&](EntityHandle handle) {
-      return !gate().blocksEntity(state_.entities.handles(), handle, time_);
-    };
+    const auto allowed = [&](EntityHandle handle) { return !gate().blocksEntity(handle, time_); };
     if (remaining_ > kMoneyTolerance && rule_.allowUseAllCashProportionally) {
       const CashSpendingPartition partition =
           partitionCashForSpending(cashWhere(allowed), state_.entities, funding_.resolver_);
@@ -168,9 +166,7 @@ class TaxPortfolioFunding::Call {
       sellEntities(nonCashWhere(allowed));
     }
     if (allowLastResort_ && gate().hasLastResortAccounts() && remaining_ > kMoneyTolerance) {
-      const auto lastResort = [&](EntityHandle handle) {
-        return gate().isLastResortEntity(state_.entities.handles(), handle, time_);
-      };
+      const auto lastResort = [&](EntityHandle handle) { return gate().isLastResortEntity(handle, time_); };
       if (rule_.allowUseAllCashProportionally) {
         deductCashEntities(cashWhere(lastResort), kLastResortPayment);
       }

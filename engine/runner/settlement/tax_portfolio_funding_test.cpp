@@ -70,7 +70,10 @@ class TaxPortfolioFundingTest : public ::testing::Test {
 
   AccountTables accounts;
   AccountOwnership ownership;
-  RetirementWithdrawalGate gate{accounts, ownership, EarlyRetirementWithdrawalMode::penaltyFree, {}, OwnerNumbering()};
+  EntryAccounts noEntries;
+  RunEntryAccounts entries{noEntries};
+  RetirementWithdrawalGate gate{accounts, entries, ownership, EarlyRetirementWithdrawalMode::penaltyFree, {},
+                                OwnerNumbering()};
   EntityAccountResolver resolver{{{"checking_cash", "checking"},
                                   {"hsa_cash", "checking"},
                                   {"brokerage_stock", "brokerage"},
@@ -295,9 +298,12 @@ TEST_F(TaxPortfolioFundingTest, KeptStrategyTargetsFollowTheGateFromOneSettlemen
                                    .ownerIds = {"ana"},
                                })},
                                owners);
-  const RetirementWithdrawalGate anaGate(accounts, ownership, EarlyRetirementWithdrawalMode::blocked, users, owners);
   hold(BasicEntity::stock("ira_stock", "IRA stock", 1000, Frequency::monthly), 1000);
   hold(BasicEntity::stock("brokerage_stock", "Stock", 1000, Frequency::monthly), 1000);
+  const EntryAccounts heldEntries(state.entities.handles(), accounts);
+  const RunEntryAccounts anaEntries(heldEntries);
+  const RetirementWithdrawalGate anaGate(accounts, anaEntries, ownership, EarlyRetirementWithdrawalMode::blocked, users,
+                                         owners);
   policy.setDefaultRule(WithdrawalRule{.withdrawStrategy = ByAccountOrderWithdrawStrategy{{"ira", "brokerage"}}});
   WithdrawalIndex index;
   TaxPortfolioFunding::KeptTargetLists targets;

@@ -111,7 +111,10 @@ class TaxProcessorTest : public ::testing::Test {
                                  owners);
     const auto mode =
         lastResort ? EarlyRetirementWithdrawalMode::preTaxWithPenalty : EarlyRetirementWithdrawalMode::blocked;
-    gate = std::make_unique<RetirementWithdrawalGate>(accounts, ownership, mode, users, owners);
+    // The gate reads the accounts of the holdings by number.
+    for (const auto& [id, account] : accounts.accountIdByEntityId) fixtureHandleOf(state.entities, id);
+    setUpEntries = EntryAccounts(state.entities.handles(), accounts);
+    gate = std::make_unique<RetirementWithdrawalGate>(accounts, entries, ownership, mode, users, owners);
     params.retirementGate = gate.get();
   }
 
@@ -167,8 +170,11 @@ class TaxProcessorTest : public ::testing::Test {
 
   AccountTables accounts;
   AccountOwnership ownership;
+  EntryAccounts setUpEntries;
+  RunEntryAccounts entries{setUpEntries};
   std::unique_ptr<RetirementWithdrawalGate> gate = std::make_unique<RetirementWithdrawalGate>(
-      accounts, ownership, EarlyRetirementWithdrawalMode::penaltyFree, std::vector<UserProfile>{}, OwnerNumbering());
+      accounts, entries, ownership, EarlyRetirementWithdrawalMode::penaltyFree, std::vector<UserProfile>{},
+      OwnerNumbering());
   std::shared_ptr<ExpenseWithdrawalPolicy> policy = std::make_shared<ExpenseWithdrawalPolicy>();
   TaxCalculatorPtr calculator = SimpleFlatTaxCalculator::shared();
   TaxProcessorManagerParams params;
@@ -1376,9 +1382,9 @@ TEST_F(TaxProcessorTest, APreviewLeavesTheStateAsItWas) {
 TEST_F(TaxProcessorTest, ARetirementAccountClosedByTheGateServesOnlyAsALastResort) {
   for (const bool lastResort : {false, true}) {
     SCOPED_TRACE(lastResort);
+    state = RunState{.keepDetail = true};
     closeIraToItsYoungOwner(lastResort);
     TaxProcessorManager fresh(params);
-    state = RunState{.keepDetail = true};
     holdStock("ira_stock", 10000, 0);
     fresh.consumeAction(RecordPeriodIncome(salary(20000)), DateTime::utc(2030, 6, 30));
     TaxProcessor& processor = fresh.forYear(2030);
@@ -1791,9 +1797,9 @@ TEST_F(UsTaxProcessorTest, AnEarlyDistributionThatPaysTheTaxOwesTheAdditionalTax
     SCOPED_TRACE(early);
     // Ana is 40: a closed IRA that serves as a last resort owes the additional tax; an open one
     // (a household without members) does not.
+    state = RunState{.keepDetail = true};
     if (early) closeIraToItsYoungOwner(true);
     TaxProcessorManager fresh(params);
-    state = RunState{.keepDetail = true};
     holdStock("ira_stock", 100000, 0);
     fresh.consumeAction(RecordPeriodIncome(salary(20000)), DateTime::utc(2030, 6, 30));
     const auto noCash = [](const auto&, double, const std::string&) { return 0.0; };

@@ -15,22 +15,21 @@ namespace kestrova::engine {
 class DividendReinvestment {
  public:
   DividendReinvestment() = default;
-  // `handles` outlives the answer.
   DividendReinvestment(const EntityHandles& handles, const AccountTables& tables);
 
   // Yes for a number outside the numbering.
   bool reinvests(EntityHandle holding) const { return holding >= reinvests_.size() || reinvests_[holding] != 0; }
-  // The answer for `entityId` once `tables` hold it in `accountId`, as a run enters a holding it
-  // made; false when nothing changes.
-  bool changesFor(const std::string& entityId, const std::string& accountId, const AccountTables& tables) const;
-  // Gives `entityId` its answer in `tables`, which hold it in `accountId` now.
-  void enter(const std::string& entityId, const std::string& accountId, const AccountTables& tables);
+  // Whether the answer for the holding under `holding` changes once `tables` hold it in
+  // `accountId`, as a run enters a holding it made; false for a number outside the numbering.
+  bool changesFor(EntityHandle holding, const std::string& accountId, const AccountTables& tables) const;
+  // Gives the holding under `holding`, a number of the numbering, its answer in `tables`, which
+  // hold it in `accountId` now.
+  void enter(EntityHandle holding, const std::string& accountId, const AccountTables& tables);
 
   // The dividend setting of the investment account `accountId` of `tables`; yes for none.
   static bool reinvestsIn(const AccountTables& tables, const std::string* accountId);
 
  private:
-  const EntityHandles* handles_ = nullptr;
   // By number: 1 for yes.
   std::vector<uint8_t> reinvests_;
 };

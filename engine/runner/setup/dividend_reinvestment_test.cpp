@@ -45,24 +45,25 @@ TEST(DividendReinvestmentTest, EachHoldingReadsItsAccountsSettingByNumberAlsoOnc
   const EntityHandle payout = numbering.addId("payout_cash");
   const DividendReinvestment settings(numbering, setUp);
 
-  RunAccounts run(setUp, AccountOwnership(), settings);
+  const EntryAccounts entries(numbering, setUp);
+  RunAccounts run(setUp, entries, AccountOwnership(), settings);
   EXPECT_FALSE(run.reinvestsDividends(payerStock));
   EXPECT_TRUE(run.reinvestsDividends(keeperStock));
   EXPECT_TRUE(run.reinvestsDividends(bankCash));
   EXPECT_TRUE(run.reinvestsDividends(loose));
   EXPECT_TRUE(run.reinvestsDividends(payout));
 
-  run.registerRuntimeHolding("payout_cash", "payer");
+  run.registerRuntimeHolding(payout, "payout_cash", "payer");
   EXPECT_FALSE(run.reinvestsDividends(payout));
   EXPECT_FALSE(run.reinvestsDividends(payerStock));
   EXPECT_TRUE(run.reinvestsDividends(keeperStock));
-  run.registerRuntimeHolding("payout_cash", "keeper");
+  run.registerRuntimeHolding(payout, "payout_cash", "keeper");
   EXPECT_TRUE(run.reinvestsDividends(payout));
-  run.registerRuntimeHolding("payout_cash", "payer");
+  run.registerRuntimeHolding(payout, "payout_cash", "payer");
   EXPECT_FALSE(run.reinvestsDividends(payout));
 
   // What one run enters is its own: the next run starts from the set-up's settings.
-  const RunAccounts next(setUp, AccountOwnership(), settings);
+  const RunAccounts next(setUp, entries, AccountOwnership(), settings);
   EXPECT_TRUE(next.reinvestsDividends(payout));
   EXPECT_TRUE(settings.reinvests(payout));
 }

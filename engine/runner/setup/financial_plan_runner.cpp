@@ -121,6 +121,7 @@ FinancialPlanRunner::FinancialPlanRunner(const FinancialPlan& plan, CurrentFinan
   numberedWithdrawalPolicy_.emplace(withdrawalPolicy(), accounts_.accountTypeById, *handles);
   dividendReinvestment_ = DividendReinvestment(*handles, accounts_);
   holdingYieldIds_ = HoldingYieldIds(*handles, accounts_);
+  entryAccounts_ = EntryAccounts(*handles, accounts_);
   entityHandles_ = std::move(handles);
 }
 

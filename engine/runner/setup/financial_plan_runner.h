@@ -27,6 +27,7 @@
 #include "engine/runner/setup/year_distribution_rule.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/entity_handles.h"
+#include "engine/runner/state/entry_accounts.h"
 #include "engine/runner/state/owner_numbering.h"
 #include "engine/runner/state/snapshot_entity_handles.h"
 #include "engine/state/current_financial_state.h"
@@ -160,6 +161,8 @@ class FinancialPlanRunner {
   const DividendReinvestment& dividendReinvestment() const { return dividendReinvestment_; }
   // What the ids of the yields of each holding of entityHandles() tell of their tax.
   const HoldingYieldIds& holdingYieldIds() const { return holdingYieldIds_; }
+  // The account the tables enter each number of entityHandles in.
+  const EntryAccounts& entryAccounts() const { return entryAccounts_; }
   // The numbers of the start snapshot's entities, which a run is seeded from.
   const SnapshotEntityHandles& startSnapshotHandles() const { return startSnapshotHandles_; }
   // The start snapshot's cash holdings, in the order of accounts().snapshotCashEntityIds.
@@ -239,6 +242,7 @@ class FinancialPlanRunner {
   std::shared_ptr<const EntityHandles> entityHandles_;
   DividendReinvestment dividendReinvestment_;
   HoldingYieldIds holdingYieldIds_;
+  EntryAccounts entryAccounts_;
   SnapshotEntityHandles startSnapshotHandles_;
   SetUpIncomes setUpIncomes_;
   std::vector<SetUpHandle> snapshotCashHandles_;

@@ -29,10 +29,11 @@ bool isRetirementAccountType(InvestmentAccountType type) {
 
 }  // namespace
 
-RetirementWithdrawalGate::RetirementWithdrawalGate(const AccountTables& accounts, const AccountOwnership& ownership,
+RetirementWithdrawalGate::RetirementWithdrawalGate(const AccountTables& accounts, const RunEntryAccounts& entries,
+                                                   const AccountOwnership& ownership,
                                                    EarlyRetirementWithdrawalMode mode,
                                                    const std::vector<UserProfile>& users, const OwnerNumbering& owners)
-    : accounts_(accounts), ownership_(ownership), penaltyFreeDateByOwner_(owners.size()) {
+    : accounts_(accounts), entries_(entries), ownership_(ownership), penaltyFreeDateByOwner_(owners.size()) {
   // A user without a number owns no account. Of users with one id, the last one counts.
   for (const UserProfile& user : users) {
     if (const std::optional<OwnerNumber> owner = owners.find(user.id))
@@ -89,28 +90,26 @@ bool RetirementWithdrawalGate::chargesEarlyDistributionTaxAt(size_t place, const
   return account != nullptr && account->chargesEarlyDistributionTax && account->blocks(instant);
 }
 
-bool RetirementWithdrawalGate::blocksEntity(const EntityHandles& numbering, EntityHandle handle,
-                                            const DateTime& instant) const {
+bool RetirementWithdrawalGate::blocksEntity(EntityHandle handle, const DateTime& instant) const {
   if (!mayBlockAt(instant)) return false;
-  return blocksAccountAt(heldInPlace(numbering, handle), instant);
+  return blocksAccountAt(entries_.enteredPlace(handle), instant);
 }
 
-bool RetirementWithdrawalGate::isLastResortEntity(const EntityHandles& numbering, EntityHandle handle,
-                                                  const DateTime& instant) const {
+bool RetirementWithdrawalGate::isLastResortEntity(EntityHandle handle, const DateTime& instant) const {
   if (!hasLastResortAccounts_ || !mayBlockAt(instant)) return false;
-  return isLastResortAccountAt(heldInPlace(numbering, handle), instant);
+  return isLastResortAccountAt(entries_.enteredPlace(handle), instant);
 }
 
 bool RetirementWithdrawalGate::blocksRuleId(const NumberedWithdrawalId& id, const DateTime& instant) const {
   if (!mayBlockAt(instant)) return false;
   if (blocksAccountAt(id.accountPlace, instant)) return true;
-  return id.entity.setUp != nullptr && blocksEntity(*id.entity.setUp, id.entity.handle, instant);
+  return id.entity.setUp != nullptr && blocksEntity(id.entity.handle, instant);
 }
 
 bool RetirementWithdrawalGate::isLastResortRuleId(const NumberedWithdrawalId& id, const DateTime& instant) const {
   if (!mayBlockAt(instant)) return false;
   if (isLastResortAccountAt(id.accountPlace, instant)) return true;
-  return id.entity.setUp != nullptr && isLastResortEntity(*id.entity.setUp, id.entity.handle, instant);
+  return id.entity.setUp != nullptr && isLastResortEntity(id.entity.handle, instant);
 }
 
 RetirementWithdrawalGate::AnswerSpan RetirementWithdrawalGate::answersAround(const DateTime& instant) const {
@@ -133,24 +132,6 @@ const RetirementWithdrawalGate::GatedAccount* RetirementWithdrawalGate::gatedAcc
   if (ownershipRevision_ != ownership_.revision()) workOutBlockedUntil();
   const GatedAccount& account = gatedAccounts_[place];
   return account.underGate ? &account : nullptr;
-}
-
-size_t RetirementWithdrawalGate::heldInPlace(const EntityHandles& numbering, EntityHandle handle) const {
-  // A holding entered, or entered again in another account, gives its id a new key revision.
-  const uint64_t keyRevision = accounts_.accountIdByEntityId.keyRevision();
-  if (heldInNumbering_ != &numbering || heldInKeyRevision_ != keyRevision) {
-    heldInPlaceByHandle_.assign(numbering.size(), notWorkedOut);
-    heldInNumbering_ = &numbering;
-    heldInKeyRevision_ = keyRevision;
-  }
-  size_t& place = heldInPlaceByHandle_[handle];
-  if (place == notWorkedOut) place = heldInPlace(numbering.id(handle));
-  return place;
-}
-
-size_t RetirementWithdrawalGate::heldInPlace(const std::string& entityId) const {
-  const std::string* accountId = accounts_.accountIdByEntityId.find(entityId);
-  return accountId == nullptr ? HoldingAccounts::notInTable : placeOf(*accountId);
 }
 
 size_t RetirementWithdrawalGate::placeOf(const std::string& accountId) const {

@@ -12,6 +12,7 @@
 #include "engine/runner/setup/numbered_withdrawal_policy.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/entity_handles.h"
+#include "engine/runner/state/entry_accounts.h"
 #include "engine/runner/state/owner_numbering.h"
 #include "engine/state/user_profile.h"
 
@@ -24,9 +25,9 @@ class RetirementWithdrawalGate {
  public:
   // Open for penaltyFree; for preTaxWithPenalty pre-tax accounts serve when nothing else is left.
   // `owners` numbers the owners of `ownership`.
-  RetirementWithdrawalGate(const AccountTables& accounts, const AccountOwnership& ownership,
-                           EarlyRetirementWithdrawalMode mode, const std::vector<UserProfile>& users,
-                           const OwnerNumbering& owners);
+  RetirementWithdrawalGate(const AccountTables& accounts, const RunEntryAccounts& entries,
+                           const AccountOwnership& ownership, EarlyRetirementWithdrawalMode mode,
+                           const std::vector<UserProfile>& users, const OwnerNumbering& owners);
 
   // The first day, 00:00 UTC, of the month in which the user turns 59 and a half.
   static DateTime penaltyFreeDate(const UserProfile& user);
@@ -39,11 +40,10 @@ class RetirementWithdrawalGate {
   bool isLastResortAccountAt(size_t place, const DateTime& instant) const;
   // A draw from the account at `instant` owes the early-distribution tax.
   bool chargesEarlyDistributionTaxAt(size_t place, const DateTime& instant) const;
-  // The same for the account the entity under `handle` of `numbering` is held in, as the tables
-  // enter it by the entity's id; false for an entity of no account. The id is read the first time
-  // a handle is asked of, and again only once a holding is entered.
-  bool blocksEntity(const EntityHandles& numbering, EntityHandle handle, const DateTime& instant) const;
-  bool isLastResortEntity(const EntityHandles& numbering, EntityHandle handle, const DateTime& instant) const;
+  // The same for the account the entry under `handle` is held in, as the tables enter it by the
+  // entry's id; false for an entry of no account.
+  bool blocksEntity(EntityHandle handle, const DateTime& instant) const;
+  bool isLastResortEntity(EntityHandle handle, const DateTime& instant) const;
 
   // A withdrawal rule's id: blocked, or last resort, as the account it names or the account the
   // entity it names is held in; an id the set-up never met names neither.
@@ -68,9 +68,6 @@ class RetirementWithdrawalGate {
   uint64_t ownershipRevision() const { return ownership_.revision(); }
 
  private:
-  // A held-in place not yet read from the tables.
-  static constexpr size_t notWorkedOut = HoldingAccounts::notInTable - 1;
-
   // An account of the table, by place: under the gate when a retirement account.
   struct GatedAccount {
     bool underGate = false;
@@ -85,24 +82,18 @@ class RetirementWithdrawalGate {
 
   // The account's entry when it is under the gate, with its owners as they are now.
   const GatedAccount* gatedAccount(size_t place) const;
-  // Where the account the tables give for the entity's id stands among the accounts; notInTable for none.
-  size_t heldInPlace(const EntityHandles& numbering, EntityHandle handle) const;
-  size_t heldInPlace(const std::string& entityId) const;
   size_t placeOf(const std::string& accountId) const;
   // Whether any account is blocked at `instant`: once the last one opens, no answer needs a look-up.
   bool mayBlockAt(const DateTime& instant) const;
   void workOutBlockedUntil() const;
 
   const AccountTables& accounts_;
+  const RunEntryAccounts& entries_;
   const AccountOwnership& ownership_;
   // By owner: none for an owner who is not a user.
   std::vector<std::optional<DateTime>> penaltyFreeDateByOwner_;
   // By place among the keys of the accounts table; empty when the gate is open.
   mutable std::vector<GatedAccount> gatedAccounts_;
-  // By handle of one numbering, worked out as asked, for the holdings the tables held at a key revision.
-  mutable std::vector<size_t> heldInPlaceByHandle_;
-  mutable const EntityHandles* heldInNumbering_ = nullptr;
-  mutable uint64_t heldInKeyRevision_ = 0;
   bool hasLastResortAccounts_ = false;
   // The latest blockedUntil of the accounts; none when no account is ever blocked.
   mutable std::optional<DateTime> lastOpening_;

@@ -36,8 +36,9 @@ UserProfile member(std::string id, int64_t birthYear, int64_t birthMonth = 1) {
 // Accounts with one holding each ("<id>_stock"), their owners and the gate over them.
 class GateFixture {
  public:
+  // The holdings are asked of by their numbers in `numbering`.
   GateFixture(const std::vector<TestAccount>& accounts, EarlyRetirementWithdrawalMode mode,
-              std::vector<UserProfile> users) {
+              std::vector<UserProfile> users, const EntityHandles& numbering = EntityHandles()) {
     std::vector<InvestmentAccountPtr> investmentAccounts;
     for (const TestAccount& account : accounts) {
       tables_.accountTypeById.insertOrAssign(account.id, account.type);
@@ -54,17 +55,19 @@ class GateFixture {
     snapshot.investmentAccounts = investmentAccounts;
     const OwnerNumbering owners(UserAccountContext{users}, snapshot);
     ownership_ = AccountOwnership(tables_, {}, investmentAccounts, owners);
-    gate_ = std::make_unique<RetirementWithdrawalGate>(tables_, ownership_, mode, users, owners);
+    numbering_ = numbering;
     for (const TestAccount& account : accounts) numbering_.addId(account.id + "_stock");
+    setUpEntries_ = EntryAccounts(numbering_, tables_);
+    gate_ = std::make_unique<RetirementWithdrawalGate>(tables_, entries_, ownership_, mode, users, owners);
   }
 
   const RetirementWithdrawalGate& gate() const { return *gate_; }
   // The gate's answers for the holding `holdingId`, by its number.
   bool blocksHolding(const std::string& holdingId, const DateTime& at) const {
-    return gate_->blocksEntity(numbering_, numbering_.require(holdingId), at);
+    return gate_->blocksEntity(numbering_.require(holdingId), at);
   }
   bool isLastResortHolding(const std::string& holdingId, const DateTime& at) const {
-    return gate_->isLastResortEntity(numbering_, numbering_.require(holdingId), at);
+    return gate_->isLastResortEntity(numbering_.require(holdingId), at);
   }
   // Where `accountId` stands among the keys of the accounts table.
   size_t place(const std::string& accountId) const {
@@ -74,6 +77,8 @@ class GateFixture {
 
  private:
   AccountTables tables_;
+  EntryAccounts setUpEntries_;
+  RunEntryAccounts entries_{setUpEntries_};
   AccountOwnership ownership_;
   std::unique_ptr<RetirementWithdrawalGate> gate_;
   // The holdings, numbered once as a set-up numbers them.
@@ -135,7 +140,7 @@ TEST(RetirementWithdrawalGateTest, EachModeBlocksDefersAndChargesByAccountType) 
 
   for (const auto mode : {EarlyRetirementWithdrawalMode::blocked, EarlyRetirementWithdrawalMode::preTaxWithPenalty,
                           EarlyRetirementWithdrawalMode::penaltyFree}) {
-    const GateFixture fixture(accounts, mode, {member("fifty", 1975)});
+    const GateFixture fixture(accounts, mode, {member("fifty", 1975)}, numbering);
     const RetirementWithdrawalGate& gate = fixture.gate();
     const bool gateOn = mode != EarlyRetirementWithdrawalMode::penaltyFree;
     const bool lastResortMode = mode == EarlyRetirementWithdrawalMode::preTaxWithPenalty;
@@ -147,13 +152,13 @@ TEST(RetirementWithdrawalGateTest, EachModeBlocksDefersAndChargesByAccountType) 
       const EntityHandle holding = numbering.require(id + "_stock");
       // By number: the account by its place in the table, the holding by its handle.
       EXPECT_EQ(gate.blocksAccountAt(place, at), gateOn && row.retirement);
-      EXPECT_EQ(gate.blocksEntity(numbering, holding, at), gateOn && row.retirement);
+      EXPECT_EQ(gate.blocksEntity(holding, at), gateOn && row.retirement);
       EXPECT_EQ(gate.isLastResortAccountAt(place, at), lastResortMode && row.preTaxLastResort);
-      EXPECT_EQ(gate.isLastResortEntity(numbering, holding, at), lastResortMode && row.preTaxLastResort);
+      EXPECT_EQ(gate.isLastResortEntity(holding, at), lastResortMode && row.preTaxLastResort);
       EXPECT_EQ(gate.chargesEarlyDistributionTaxAt(place, at), lastResortMode && row.chargesEarlyTax);
     }
     EXPECT_FALSE(gate.blocksAccountAt(HoldingAccounts::notInTable, at));
-    EXPECT_FALSE(gate.blocksEntity(numbering, numbering.require("held_nowhere"), at));
+    EXPECT_FALSE(gate.blocksEntity(numbering.require("held_nowhere"), at));
   }
 }
 
@@ -250,13 +255,15 @@ TEST(RetirementWithdrawalGateTest, AccountsWithoutKnownYoungOwnersAreOpen) {
       {"young", T::rothIRA, {"young"}},
   };
   const DateTime at = DateTime::utc(2025, 6, 1);
-  const GateFixture household(accounts, EarlyRetirementWithdrawalMode::blocked, {member("young", 1990)});
+  // A holding the tables enter in no account.
+  EntityHandles numbering;
+  const EntityHandle unknown = numbering.addId("unknown_holding");
+  const GateFixture household(accounts, EarlyRetirementWithdrawalMode::blocked, {member("young", 1990)}, numbering);
   EXPECT_FALSE(household.gate().blocksAccountAt(household.place("ownerless"), at));
   EXPECT_FALSE(household.gate().blocksAccountAt(household.place("stranger"), at));
   EXPECT_FALSE(household.gate().blocksAccountAt(household.place("mixed"), at));
   EXPECT_TRUE(household.gate().blocksAccountAt(household.place("young"), at));
-  EntityHandles unknown;
-  EXPECT_FALSE(household.gate().blocksEntity(unknown, unknown.addId("unknown_holding"), at));
+  EXPECT_FALSE(household.gate().blocksEntity(unknown, at));
 
   const GateFixture noHousehold(accounts, EarlyRetirementWithdrawalMode::blocked, {});
   EXPECT_FALSE(noHousehold.gate().blocksAccountAt(noHousehold.place("young"), at));
@@ -313,12 +320,12 @@ TEST(RetirementWithdrawalGateTest, JointAccountOpensWithTheEarlierOwnerUntilThat
 // A rule's id names an account by its place, else an entity by its handle; an id the set-up never
 // met, left unnumbered, names neither.
 TEST(RetirementWithdrawalGateTest, RuleIdIsGatedAsTheAccountOrTheHoldingItNames) {
-  const GateFixture fixture({{"roth", T::rothIRA, {"u"}}, {"ira", T::traditionalIRA, {"u"}}},
-                            EarlyRetirementWithdrawalMode::preTaxWithPenalty, {member("u", 1980)});
-  const RetirementWithdrawalGate& gate = fixture.gate();
   EntityHandles numbering;
   numbering.addId("roth_stock");
   numbering.addId("ira_stock");
+  const GateFixture fixture({{"roth", T::rothIRA, {"u"}}, {"ira", T::traditionalIRA, {"u"}}},
+                            EarlyRetirementWithdrawalMode::preTaxWithPenalty, {member("u", 1980)}, numbering);
+  const RetirementWithdrawalGate& gate = fixture.gate();
   const std::string roth = "roth";
   const std::string ira = "ira";
   const std::string iraStock = "ira_stock";
@@ -362,24 +369,25 @@ TEST(RetirementWithdrawalGateTest, HoldingEnteredDuringARunIsGatedByItsNewAccoun
   const DividendReinvestment reinvestment;
   const std::vector<UserProfile> users{member("u", 1980)};
   const OwnerNumbering owners(UserAccountContext{users});
+  EntityHandles numbering;
+  const EntityHandle payout = numbering.addId("payout_cash");
+  const EntryAccounts entries(numbering, setUp);
   RunAccounts run(
-      setUp,
+      setUp, entries,
       AccountOwnership(setUp, {}, {account("ira", T::traditionalIRA), account("brokerage", T::taxableInvestment)},
                        owners),
       reinvestment);
-  const RetirementWithdrawalGate gate(run.tables(), run.ownership(), EarlyRetirementWithdrawalMode::blocked, users,
-                                      owners);
-  EntityHandles numbering;
-  const EntityHandle payout = numbering.addId("payout_cash");
+  const RetirementWithdrawalGate gate(run.tables(), run.entryAccounts(), run.ownership(),
+                                      EarlyRetirementWithdrawalMode::blocked, users, owners);
   const DateTime at = DateTime::utc(2030, 1, 1);
 
-  EXPECT_FALSE(gate.blocksEntity(numbering, payout, at));
-  run.registerRuntimeHolding("payout_cash", "ira");
-  EXPECT_TRUE(gate.blocksEntity(numbering, payout, at));
-  run.registerRuntimeHolding("payout_cash", "brokerage");
-  EXPECT_FALSE(gate.blocksEntity(numbering, payout, at));
-  run.registerRuntimeHolding("payout_cash", "ira");
-  EXPECT_TRUE(gate.blocksEntity(numbering, payout, at));
+  EXPECT_FALSE(gate.blocksEntity(payout, at));
+  run.registerRuntimeHolding(payout, "payout_cash", "ira");
+  EXPECT_TRUE(gate.blocksEntity(payout, at));
+  run.registerRuntimeHolding(payout, "payout_cash", "brokerage");
+  EXPECT_FALSE(gate.blocksEntity(payout, at));
+  run.registerRuntimeHolding(payout, "payout_cash", "ira");
+  EXPECT_TRUE(gate.blocksEntity(payout, at));
 }
 
 }  // namespace

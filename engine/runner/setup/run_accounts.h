@@ -10,6 +10,7 @@
 #include "engine/runner/setup/household_lifecycle.h"
 #include "engine/runner/state/account_tables.h"
 #include "engine/runner/state/contribution_target.h"
+#include "engine/runner/state/entry_accounts.h"
 #include "engine/runner/state/handle_set.h"
 #include "engine/runner/state/holding_accounts.h"
 #include "engine/runner/state/owner_numbering.h"
@@ -21,13 +22,15 @@ namespace kestrova::engine {
 // accounts, the owners as the household's deaths leave them, and the cash entities the run made.
 class RunAccounts {
  public:
-  // The set-up's tables and dividend settings outlive the run.
-  RunAccounts(const AccountTables& setUpTables, AccountOwnership ownership,
+  // The set-up's tables, entry accounts and dividend settings outlive the run.
+  RunAccounts(const AccountTables& setUpTables, const EntryAccounts& setUpEntries, AccountOwnership ownership,
               const DividendReinvestment& setUpReinvestment);
   RunAccounts(const RunAccounts&) = delete;
   RunAccounts& operator=(const RunAccounts&) = delete;
 
   const AccountTables& tables() const { return tables_; }
+  // The account each entry of the run is entered in, by number, the holdings entered included.
+  const RunEntryAccounts& entryAccounts() const { return entries_; }
   EntityAccountResolver& resolver() { return resolver_; }
   const AccountOwnership& ownership() const { return ownership_; }
   // Cash entities made during the run, such as the income cash pool, in the order they appeared,
@@ -45,8 +48,9 @@ class RunAccounts {
     return contributionTargetByAccount_;
   }
 
-  // Enters a holding the run made inside `accountId` in every table that resolves accounts.
-  void registerRuntimeHolding(const std::string& entityId, const std::string& accountId);
+  // Enters a holding the run made inside `accountId`, under `handle` among the run's entries, in
+  // every table that resolves accounts.
+  void registerRuntimeHolding(EntityHandle handle, const std::string& entityId, const std::string& accountId);
   // Applies the deaths that take effect on January 1 of `year` to the owners.
   void applyHouseholdTransition(const HouseholdLifecycle& lifecycle, int64_t year);
   // The dividend setting of the investment account holding the holding under `holding`, the
@@ -55,6 +59,7 @@ class RunAccounts {
 
  private:
   AccountTables tables_;
+  RunEntryAccounts entries_;
   EntityAccountResolver resolver_;
   AccountOwnership ownership_;
   HandleSet runtimeCash_;
