@@ -72,8 +72,8 @@ class TaxPortfolioFundingTest : public ::testing::Test {
   AccountOwnership ownership;
   EntryAccounts noEntries;
   RunEntryAccounts entries{noEntries};
-  RetirementWithdrawalGate gate{accounts, entries, ownership, EarlyRetirementWithdrawalMode::penaltyFree, {},
-                                OwnerNumbering()};
+  RetirementWithdrawalGate gate{accounts, entries,         ownership, EarlyRetirementWithdrawalMode::penaltyFree,
+                                {},       OwnerNumbering()};
   EntityAccountResolver resolver{{{"checking_cash", "checking"},
                                   {"hsa_cash", "checking"},
                                   {"brokerage_stock", "brokerage"},
