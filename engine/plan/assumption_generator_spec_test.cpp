@@ -13,10 +13,10 @@
 namespace kestrova::engine {
 namespace {
 
-const DateTime start = DateTime::utc(2026, 3, 1);
+const DateTime specStart = DateTime::utc(2026, 3, 1);
 
 std::vector<AssumptionGeneratorSpec> specsOf(const char* document) {
-  return parseAssumptionSpecs(buildDefaultAssumptionMarshaller(start, std::make_shared<SharedRandomSource>()),
+  return parseAssumptionSpecs(buildDefaultAssumptionMarshaller(specStart, std::make_shared<SharedRandomSource>()),
                               Json::parse(document));
 }
 
@@ -54,7 +54,7 @@ TEST(AssumptionGeneratorSpecTest, MakesWhatTheDocumentReadsForEveryKindAndForm) 
     SCOPED_TRACE(document);
     const auto readSource = std::make_shared<SharedRandomSource>();
     const auto madeSource = std::make_shared<SharedRandomSource>();
-    const auto read = buildDefaultAssumptionMarshaller(start, readSource).parseAssumptions(Json::parse(document));
+    const auto read = buildDefaultAssumptionMarshaller(specStart, readSource).parseAssumptions(Json::parse(document));
     const auto specs = specsOf(document);
     ASSERT_EQ(read.size(), 1u);
     ASSERT_EQ(specs.size(), 1u);
@@ -89,7 +89,7 @@ TEST(AssumptionGeneratorSpecTest, KeepsTheBaseDateOfAFixedInflation) {
   const auto specs = specsOf(R"({"inflation": 0.1})");
   ASSERT_EQ(specs.size(), 1u);
   const auto made = specs[0].make(std::make_shared<SharedRandomSource>());
-  EXPECT_EQ(dynamic_cast<const ConstantInflationGenerator&>(*made).baseDate(), start);
+  EXPECT_EQ(dynamic_cast<const ConstantInflationGenerator&>(*made).baseDate(), specStart);
 }
 
 }  // namespace
