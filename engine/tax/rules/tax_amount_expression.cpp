@@ -46,37 +46,12 @@ std::shared_ptr<const TaxAmountExpression> optionalOperand(const Json& object, s
   return std::make_shared<const TaxAmountExpression>(TaxAmountExpression::fromJsonValue(*value, path));
 }
 
-}  // namespace
-
-TaxAmountExpression TaxAmountExpression::constantOf(double value) {
-  TaxAmountExpression expression;
-  expression.constant = value;
-  return expression;
-}
-
-TaxAmountExpression TaxAmountExpression::referenceTo(std::string name) {
-  TaxAmountExpression expression;
-  expression.kind = Kind::reference;
-  expression.reference = TaxFactReference::to(std::move(name));
-  return expression;
-}
-
-TaxAmountExpression TaxAmountExpression::fromJsonValue(const Json& value, std::string_view path) {
-  if (value.is_number()) return constantOf(jsonread::toDouble(value));
-  const Json& object = ensureMap(value, path);
-  const std::string pathText(path);
-  if (object.size() != 1) {
-    throw FormatError("Tax amount expression for " + pathText + " must define exactly one operator");
-  }
-  const std::string& key = object.begin().key();
-  const Json& operand = object.begin().value();
-  const auto kind = operatorKind(key);
-  if (!kind) throw FormatError("Unsupported tax amount expression for " + pathText);
-
-  TaxAmountExpression expression;
-  expression.kind = *kind;
-  switch (*kind) {
-    case Kind::constant: break;  // operatorKind never gives it
+// The operand of a reference, an age count, an income type or a component. Apart from
+// fromJsonValue, so that the names these read take no room in each frame of a deep expression's
+// recursion.
+[[gnu::noinline]] void readLeafOperand(TaxAmountExpression& expression, const Json& operand,
+                                       const std::string& pathText) {
+  switch (expression.kind) {
     case Kind::reference: {
       if (!isNonEmptyText(operand)) throw FormatError("Expression ref for " + pathText + " must be a string");
       const std::string& name = operand.get_ref<const std::string&>();
@@ -115,6 +90,45 @@ TaxAmountExpression TaxAmountExpression::fromJsonValue(const Json& value, std::s
       expression.taxComponentKey = componentKey;
       break;
     }
+    default: break;
+  }
+}
+
+}  // namespace
+
+TaxAmountExpression TaxAmountExpression::constantOf(double value) {
+  TaxAmountExpression expression;
+  expression.constant = value;
+  return expression;
+}
+
+TaxAmountExpression TaxAmountExpression::referenceTo(std::string name) {
+  TaxAmountExpression expression;
+  expression.kind = Kind::reference;
+  expression.reference = TaxFactReference::to(std::move(name));
+  return expression;
+}
+
+TaxAmountExpression TaxAmountExpression::fromJsonValue(const Json& value, std::string_view path) {
+  if (value.is_number()) return constantOf(jsonread::toDouble(value));
+  const Json& object = ensureMap(value, path);
+  const std::string pathText(path);
+  if (object.size() != 1) {
+    throw FormatError("Tax amount expression for " + pathText + " must define exactly one operator");
+  }
+  const std::string& key = object.begin().key();
+  const Json& operand = object.begin().value();
+  const auto kind = operatorKind(key);
+  if (!kind) throw FormatError("Unsupported tax amount expression for " + pathText);
+
+  TaxAmountExpression expression;
+  expression.kind = *kind;
+  switch (*kind) {
+    case Kind::constant: break;  // operatorKind never gives it
+    case Kind::reference:
+    case Kind::ageCount:
+    case Kind::incomeType:
+    case Kind::taxComponent: readLeafOperand(expression, operand, pathText); break;
     case Kind::add:
     case Kind::subtract:
     case Kind::multiply:
