@@ -20,18 +20,19 @@ namespace {
 constexpr std::string_view historicalName = "historicalBlockBootstrap";
 
 // The market of a fixed or random scenario: none for resampled history.
-std::vector<AssumptionGeneratorSpec> marketSpecsOf(const SimulationScenario& scenario,
-                                                   const AssumptionMarshaller& marshaller) {
+std::vector<AssumptionGeneratorRecipe> marketRecipesOf(const SimulationScenario& scenario,
+                                                       const AssumptionMarshaller& marshaller) {
   if (scenario.factoryType == SimulationScenarioFactoryType::historicalBlockBootstrap) return {};
-  std::vector<AssumptionGeneratorSpec> specs = parseAssumptionSpecs(marshaller, scenario.factoryParams.assumptions());
-  if (scenario.factoryType != SimulationScenarioFactoryType::deterministic) return specs;
-  for (const AssumptionGeneratorSpec& spec : specs) {
-    if (spec.isRandom()) {
+  std::vector<AssumptionGeneratorRecipe> recipes =
+      readAssumptionRecipes(marshaller, scenario.factoryParams.assumptions());
+  if (scenario.factoryType != SimulationScenarioFactoryType::deterministic) return recipes;
+  for (const AssumptionGeneratorRecipe& recipe : recipes) {
+    if (recipe.isRandom()) {
       throw ArgumentError("Deterministic scenario cannot include random generator for " +
-                          std::string(assumptionTypeName(spec.kind())));
+                          std::string(assumptionTypeName(recipe.kind())));
     }
   }
-  return specs;
+  return recipes;
 }
 
 // The rate of the plan's first constant dividend yield, the yield of months without one.
@@ -75,16 +76,17 @@ SimulationRunGenerators::SimulationRunGenerators(const FinancialPlan& plan, Simu
       planEnd_(plan.endDate),
       scenario_(std::move(scenario)),
       random_(random),
-      planSpecs_(SpecsRead::of([&] { return parseAssumptionSpecs(marshaller, plan.toJson()["assumptions"]); })),
-      marketSpecs_(SpecsRead::of([&] { return marketSpecsOf(scenario_, marshaller); })),
-      overrideSpecs_(SpecsRead::of([&] { return parseAssumptionSpecs(marshaller, scenario_.assumptionOverrides); })),
+      planRecipes_(RecipesRead::of([&] { return readAssumptionRecipes(marshaller, plan.toJson()["assumptions"]); })),
+      marketRecipes_(RecipesRead::of([&] { return marketRecipesOf(scenario_, marshaller); })),
+      overrideRecipes_(
+          RecipesRead::of([&] { return readAssumptionRecipes(marshaller, scenario_.assumptionOverrides); })),
       combos_(investmentCombosOf(scenario_)),
       datasetFolder_(historicalDatasetBaseDirectory) {}
 
 std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::build(const SimulationRunAssignment& runAssignment) const {
-  std::vector<AssumptionGeneratorPtr> generators = fresh(planSpecs_);
+  std::vector<AssumptionGeneratorPtr> generators = fresh(planRecipes_);
   overlay(generators, marketGenerators(runAssignment, generators));
-  if (!scenario_.assumptionOverrides.empty()) overlay(generators, fresh(overrideSpecs_));
+  if (!scenario_.assumptionOverrides.empty()) overlay(generators, fresh(overrideRecipes_));
   return generators;
 }
 
@@ -93,13 +95,13 @@ std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::marketGenerators(
   if (scenario_.factoryType == SimulationScenarioFactoryType::historicalBlockBootstrap) {
     return historicalGenerators(runAssignment, planGenerators);
   }
-  return fresh(marketSpecs_);
+  return fresh(marketRecipes_);
 }
 
-std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::fresh(const SpecsRead& specs) const {
+std::vector<AssumptionGeneratorPtr> SimulationRunGenerators::fresh(const RecipesRead& recipes) const {
   std::vector<AssumptionGeneratorPtr> generators;
-  generators.reserve(specs.value().size());
-  for (const AssumptionGeneratorSpec& spec : specs.value()) generators.push_back(spec.make(random_));
+  generators.reserve(recipes.value().size());
+  for (const AssumptionGeneratorRecipe& recipe : recipes.value()) generators.push_back(recipe.make(random_));
   return generators;
 }
 

@@ -6,7 +6,7 @@
 
 #include "engine/base/date_time.h"
 #include "engine/base/json.h"
-#include "engine/plan/assumption_generator_spec.h"
+#include "engine/plan/assumption_generator_recipe.h"
 #include "engine/plan/assumption_marshaller.h"
 #include "engine/plan/financial_plan.h"
 #include "engine/simulation/decoded_value.h"
@@ -23,7 +23,7 @@ HistoricalInvestmentCombos investmentCombosOf(const SimulationScenario& scenario
 
 // Makes each run's assumption generators: fresh copies of the plan's own, the scenario's market
 // for the run, then the scenario's overrides, each replacing the generators of its kind that came
-// before it. What does not depend on the run is read once, at construction, into specs, and an
+// before it. What does not depend on the run is read once, at construction, into recipes, and an
 // error reading them is thrown by every run, where reading them on the run would have thrown it.
 // Random generators draw from the source given at construction.
 class SimulationRunGenerators {
@@ -40,13 +40,13 @@ class SimulationRunGenerators {
   std::vector<AssumptionGeneratorPtr> build(const SimulationRunAssignment& runAssignment) const;
 
  private:
-  using SpecsRead = DecodedValue<std::vector<AssumptionGeneratorSpec>>;
+  using RecipesRead = DecodedValue<std::vector<AssumptionGeneratorRecipe>>;
 
   SimulationRunGenerators(const FinancialPlan& plan, SimulationScenario scenario,
                           const std::optional<std::string>& historicalDatasetBaseDirectory,
                           const SharedRandomSourcePtr& random, const AssumptionMarshaller& marshaller);
 
-  std::vector<AssumptionGeneratorPtr> fresh(const SpecsRead& specs) const;
+  std::vector<AssumptionGeneratorPtr> fresh(const RecipesRead& recipes) const;
   std::vector<AssumptionGeneratorPtr> marketGenerators(const SimulationRunAssignment& runAssignment,
                                                        const std::vector<AssumptionGeneratorPtr>& planGenerators) const;
   std::vector<AssumptionGeneratorPtr> historicalGenerators(
@@ -56,10 +56,10 @@ class SimulationRunGenerators {
   DateTime planEnd_;
   SimulationScenario scenario_;
   SharedRandomSourcePtr random_;
-  SpecsRead planSpecs_;
+  RecipesRead planRecipes_;
   // The fixed or random market's; with a random generator in a fixed market, its error.
-  SpecsRead marketSpecs_;
-  SpecsRead overrideSpecs_;
+  RecipesRead marketRecipes_;
+  RecipesRead overrideRecipes_;
   HistoricalInvestmentCombos combos_;
   HistoricalDatasetFolder datasetFolder_;
 };

@@ -1,4 +1,4 @@
-#include "engine/plan/assumption_generator_spec.h"
+#include "engine/plan/assumption_generator_recipe.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 namespace kestrova::engine {
 namespace {
 
-const DateTime specStart = DateTime::utc(2026, 3, 1);
+const DateTime recipeStart = DateTime::utc(2026, 3, 1);
 
-std::vector<AssumptionGeneratorSpec> specsOf(const char* document) {
-  return parseAssumptionSpecs(buildDefaultAssumptionMarshaller(specStart, std::make_shared<SharedRandomSource>()),
-                              Json::parse(document));
+std::vector<AssumptionGeneratorRecipe> recipesOf(const char* document) {
+  return readAssumptionRecipes(buildDefaultAssumptionMarshaller(recipeStart, std::make_shared<SharedRandomSource>()),
+                               Json::parse(document));
 }
 
 // Twelve years of values, as a run asks for them.
@@ -29,9 +29,9 @@ std::string valuesOf(FinancialAssumptionGenerator& generator) {
   return values;
 }
 
-// A generator made from its spec gives what the generator read from the document gives, draw for
+// A generator made from its recipe gives what the generator read from the document gives, draw for
 // draw from an equally seeded source, and is stored alike.
-TEST(AssumptionGeneratorSpecTest, MakesWhatTheDocumentReadsForEveryKindAndForm) {
+TEST(AssumptionGeneratorRecipeTest, MakesWhatTheDocumentReadsForEveryKindAndForm) {
   const char* documents[] = {
       R"({"inflation": 0.031})",
       R"({"inflation": {"type": "random", "params": {"mean": 0.025, "stdDev": 0.01}}})",
@@ -54,13 +54,14 @@ TEST(AssumptionGeneratorSpecTest, MakesWhatTheDocumentReadsForEveryKindAndForm) 
     SCOPED_TRACE(document);
     const auto readSource = std::make_shared<SharedRandomSource>();
     const auto madeSource = std::make_shared<SharedRandomSource>();
-    const auto read = buildDefaultAssumptionMarshaller(specStart, readSource).parseAssumptions(Json::parse(document));
-    const auto specs = specsOf(document);
+    const auto read = buildDefaultAssumptionMarshaller(recipeStart, readSource).parseAssumptions(Json::parse(document));
+    const auto recipes = recipesOf(document);
     ASSERT_EQ(read.size(), 1u);
-    ASSERT_EQ(specs.size(), 1u);
-    const auto made = specs[0].make(madeSource);
+    ASSERT_EQ(recipes.size(), 1u);
+    const auto made = recipes[0].make(madeSource);
     EXPECT_EQ(made->assumptionType(), read[0]->assumptionType());
-    EXPECT_EQ(specs[0].isRandom(), dynamic_cast<const JsonAssumptionGenerator&>(*read[0]).generatorType() == "random");
+    EXPECT_EQ(recipes[0].isRandom(),
+              dynamic_cast<const JsonAssumptionGenerator&>(*read[0]).generatorType() == "random");
     EXPECT_EQ(dynamic_cast<const JsonAssumptionGenerator&>(*made).toJson(),
               dynamic_cast<const JsonAssumptionGenerator&>(*read[0]).toJson());
     readSource->setSeed(17);
@@ -70,26 +71,27 @@ TEST(AssumptionGeneratorSpecTest, MakesWhatTheDocumentReadsForEveryKindAndForm) 
 }
 
 // Each run gets a generator of its own: what one run drew is not what the next one reads.
-TEST(AssumptionGeneratorSpecTest, EveryMadeGeneratorDrawsAfresh) {
-  const auto specs = specsOf(R"({"capitalGrowthRate": {"type": "random", "params": {"mean": 0.06, "stdDev": 0.16}}})");
-  ASSERT_EQ(specs.size(), 1u);
+TEST(AssumptionGeneratorRecipeTest, EveryMadeGeneratorDrawsAfresh) {
+  const auto recipes =
+      recipesOf(R"({"capitalGrowthRate": {"type": "random", "params": {"mean": 0.06, "stdDev": 0.16}}})");
+  ASSERT_EQ(recipes.size(), 1u);
   const auto random = std::make_shared<SharedRandomSource>();
   random->setSeed(5);
-  const auto first = specs[0].make(random);
+  const auto first = recipes[0].make(random);
   const std::string firstValues = valuesOf(*first);
   random->setSeed(6);
-  const auto second = specs[0].make(random);
+  const auto second = recipes[0].make(random);
   EXPECT_NE(valuesOf(*second), firstValues);
   random->setSeed(5);
-  EXPECT_EQ(valuesOf(*specs[0].make(random)), firstValues);
+  EXPECT_EQ(valuesOf(*recipes[0].make(random)), firstValues);
 }
 
 // The inflation index of a fixed rate counts from the date the document was read against.
-TEST(AssumptionGeneratorSpecTest, KeepsTheBaseDateOfAFixedInflation) {
-  const auto specs = specsOf(R"({"inflation": 0.1})");
-  ASSERT_EQ(specs.size(), 1u);
-  const auto made = specs[0].make(std::make_shared<SharedRandomSource>());
-  EXPECT_EQ(dynamic_cast<const ConstantInflationGenerator&>(*made).baseDate(), specStart);
+TEST(AssumptionGeneratorRecipeTest, KeepsTheBaseDateOfAFixedInflation) {
+  const auto recipes = recipesOf(R"({"inflation": 0.1})");
+  ASSERT_EQ(recipes.size(), 1u);
+  const auto made = recipes[0].make(std::make_shared<SharedRandomSource>());
+  EXPECT_EQ(dynamic_cast<const ConstantInflationGenerator&>(*made).baseDate(), recipeStart);
 }
 
 }  // namespace

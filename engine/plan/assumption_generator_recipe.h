@@ -17,7 +17,7 @@ namespace kestrova::engine {
 
 // What a stored generator is, without what it remembers while it runs: read once from a
 // document, it makes a fresh generator for every run that needs one.
-class AssumptionGeneratorSpec {
+class AssumptionGeneratorRecipe {
  public:
   struct ConstantRate {
     double rate = 0;
@@ -38,10 +38,10 @@ class AssumptionGeneratorSpec {
   };
   using Form = std::variant<ConstantRate, ConstantInflation, ConstantFlag, RandomRate>;
 
-  AssumptionGeneratorSpec(AssumptionKind kind, Form form) : kind_(kind), form_(std::move(form)) {}
+  AssumptionGeneratorRecipe(AssumptionKind kind, Form form) : kind_(kind), form_(std::move(form)) {}
 
-  // The spec of a generator the assumption marshaller makes; ArgumentError for any other.
-  static AssumptionGeneratorSpec of(const FinancialAssumptionGenerator& generator);
+  // The recipe of a generator the assumption marshaller makes; ArgumentError for any other.
+  static AssumptionGeneratorRecipe of(const FinancialAssumptionGenerator& generator);
 
   AssumptionKind kind() const { return kind_; }
   const Form& form() const { return form_; }
@@ -55,9 +55,9 @@ class AssumptionGeneratorSpec {
   Form form_;
 };
 
-// The specs of the generators `marshaller` reads from `assumptions`, in their order, with its
+// The recipes of the generators `marshaller` reads from `assumptions`, in their order, with its
 // errors.
-std::vector<AssumptionGeneratorSpec> parseAssumptionSpecs(const AssumptionMarshaller& marshaller,
-                                                          const Json& assumptions);
+std::vector<AssumptionGeneratorRecipe> readAssumptionRecipes(const AssumptionMarshaller& marshaller,
+                                                             const Json& assumptions);
 
 }  // namespace kestrova::engine

@@ -1,4 +1,4 @@
-#include "engine/plan/assumption_generator_spec.h"
+#include "engine/plan/assumption_generator_recipe.h"
 
 #include <string>
 #include <type_traits>
@@ -33,14 +33,14 @@ std::optional<double> constantRateOf(const FinancialAssumptionGenerator& generat
   return std::nullopt;
 }
 
-GeneratorPtr constantRateGenerator(AssumptionKind kind, const AssumptionGeneratorSpec::ConstantRate& spec) {
+GeneratorPtr constantRateGenerator(AssumptionKind kind, const AssumptionGeneratorRecipe::ConstantRate& recipe) {
   switch (kind) {
-    case AssumptionKind::capitalGrowthRate: return std::make_shared<ConstantCapitalGrowthRateGenerator>(spec.rate);
-    case AssumptionKind::dividendYield: return std::make_shared<ConstantDividendYieldGenerator>(spec.rate);
-    case AssumptionKind::cashInterestRate: return std::make_shared<ConstantCashInterestRateGenerator>(spec.rate);
-    case AssumptionKind::bondYield: return std::make_shared<ConstantBondYieldGenerator>(spec.rate);
-    case AssumptionKind::bondInterestYield: return std::make_shared<ConstantBondInterestYieldGenerator>(spec.rate);
-    case AssumptionKind::salaryRaiseRate: return std::make_shared<ConstantSalaryRaiseRateGenerator>(spec.rate);
+    case AssumptionKind::capitalGrowthRate: return std::make_shared<ConstantCapitalGrowthRateGenerator>(recipe.rate);
+    case AssumptionKind::dividendYield: return std::make_shared<ConstantDividendYieldGenerator>(recipe.rate);
+    case AssumptionKind::cashInterestRate: return std::make_shared<ConstantCashInterestRateGenerator>(recipe.rate);
+    case AssumptionKind::bondYield: return std::make_shared<ConstantBondYieldGenerator>(recipe.rate);
+    case AssumptionKind::bondInterestYield: return std::make_shared<ConstantBondInterestYieldGenerator>(recipe.rate);
+    case AssumptionKind::salaryRaiseRate: return std::make_shared<ConstantSalaryRaiseRateGenerator>(recipe.rate);
     case AssumptionKind::inflation:
     case AssumptionKind::dividendReinvestFlag: break;
   }
@@ -48,21 +48,24 @@ GeneratorPtr constantRateGenerator(AssumptionKind kind, const AssumptionGenerato
 }
 
 template <AssumptionKind K>
-GeneratorPtr randomRateGenerator(const AssumptionGeneratorSpec::RandomRate& spec, const SharedRandomSourcePtr& random) {
-  return std::make_shared<RandomRateGenerator<K>>(random, spec.mean, spec.stdDev, spec.minAnnualRate,
-                                                  spec.maxAnnualRate);
+GeneratorPtr randomRateGenerator(const AssumptionGeneratorRecipe::RandomRate& recipe,
+                                 const SharedRandomSourcePtr& random) {
+  return std::make_shared<RandomRateGenerator<K>>(random, recipe.mean, recipe.stdDev, recipe.minAnnualRate,
+                                                  recipe.maxAnnualRate);
 }
 
-GeneratorPtr randomRateGenerator(AssumptionKind kind, const AssumptionGeneratorSpec::RandomRate& spec,
+GeneratorPtr randomRateGenerator(AssumptionKind kind, const AssumptionGeneratorRecipe::RandomRate& recipe,
                                  const SharedRandomSourcePtr& random) {
   switch (kind) {
-    case AssumptionKind::inflation: return randomRateGenerator<AssumptionKind::inflation>(spec, random);
-    case AssumptionKind::capitalGrowthRate: return randomRateGenerator<AssumptionKind::capitalGrowthRate>(spec, random);
-    case AssumptionKind::dividendYield: return randomRateGenerator<AssumptionKind::dividendYield>(spec, random);
-    case AssumptionKind::cashInterestRate: return randomRateGenerator<AssumptionKind::cashInterestRate>(spec, random);
-    case AssumptionKind::bondYield: return randomRateGenerator<AssumptionKind::bondYield>(spec, random);
-    case AssumptionKind::bondInterestYield: return randomRateGenerator<AssumptionKind::bondInterestYield>(spec, random);
-    case AssumptionKind::salaryRaiseRate: return randomRateGenerator<AssumptionKind::salaryRaiseRate>(spec, random);
+    case AssumptionKind::inflation: return randomRateGenerator<AssumptionKind::inflation>(recipe, random);
+    case AssumptionKind::capitalGrowthRate:
+      return randomRateGenerator<AssumptionKind::capitalGrowthRate>(recipe, random);
+    case AssumptionKind::dividendYield: return randomRateGenerator<AssumptionKind::dividendYield>(recipe, random);
+    case AssumptionKind::cashInterestRate: return randomRateGenerator<AssumptionKind::cashInterestRate>(recipe, random);
+    case AssumptionKind::bondYield: return randomRateGenerator<AssumptionKind::bondYield>(recipe, random);
+    case AssumptionKind::bondInterestYield:
+      return randomRateGenerator<AssumptionKind::bondInterestYield>(recipe, random);
+    case AssumptionKind::salaryRaiseRate: return randomRateGenerator<AssumptionKind::salaryRaiseRate>(recipe, random);
     case AssumptionKind::dividendReinvestFlag: break;
   }
   throw ArgumentError("No random generator for " + std::string(assumptionTypeName(kind)));
@@ -70,7 +73,7 @@ GeneratorPtr randomRateGenerator(AssumptionKind kind, const AssumptionGeneratorS
 
 }  // namespace
 
-AssumptionGeneratorSpec AssumptionGeneratorSpec::of(const FinancialAssumptionGenerator& generator) {
+AssumptionGeneratorRecipe AssumptionGeneratorRecipe::of(const FinancialAssumptionGenerator& generator) {
   const AssumptionKind kind = generator.assumptionType();
   if (const auto rate = constantRateOf(generator)) return {kind, ConstantRate{.rate = *rate}};
   if (const auto* inflation = dynamic_cast<const ConstantInflationGenerator*>(&generator)) {
@@ -89,7 +92,8 @@ AssumptionGeneratorSpec AssumptionGeneratorSpec::of(const FinancialAssumptionGen
   throw ArgumentError("No stored form for the generator of " + std::string(assumptionTypeName(kind)));
 }
 
-std::shared_ptr<FinancialAssumptionGenerator> AssumptionGeneratorSpec::make(const SharedRandomSourcePtr& random) const {
+std::shared_ptr<FinancialAssumptionGenerator> AssumptionGeneratorRecipe::make(
+    const SharedRandomSourcePtr& random) const {
   return std::visit(
       [&](const auto& form) -> GeneratorPtr {
         using Form = std::decay_t<decltype(form)>;
@@ -106,13 +110,13 @@ std::shared_ptr<FinancialAssumptionGenerator> AssumptionGeneratorSpec::make(cons
       form_);
 }
 
-std::vector<AssumptionGeneratorSpec> parseAssumptionSpecs(const AssumptionMarshaller& marshaller,
-                                                          const Json& assumptions) {
-  std::vector<AssumptionGeneratorSpec> specs;
+std::vector<AssumptionGeneratorRecipe> readAssumptionRecipes(const AssumptionMarshaller& marshaller,
+                                                             const Json& assumptions) {
+  std::vector<AssumptionGeneratorRecipe> recipes;
   for (const AssumptionGeneratorPtr& generator : marshaller.parseAssumptions(assumptions)) {
-    specs.push_back(AssumptionGeneratorSpec::of(*generator));
+    recipes.push_back(AssumptionGeneratorRecipe::of(*generator));
   }
-  return specs;
+  return recipes;
 }
 
 }  // namespace kestrova::engine
